@@ -16,7 +16,7 @@ module text_uart #(
     parameter PAUSE_CYCLES = CLOCK_HZ // between one sending and the next: about a second
 ) (
     input wire clock,
-    output wire tx // idles high
+    output reg tx = 1'b1 // idles high
 );
   localparam ADDRESS_BITS = DEPTH > 1 ? $clog2(DEPTH) : 1;
   localparam COUNT_BITS = ADDRESS_BITS + 1; // up to DEPTH itself
@@ -38,12 +38,14 @@ module text_uart #(
       .clock(clock), .address(address[ADDRESS_BITS - 1:0]), .word(word));
 
   // The transmitter: a frame of ten bits, the start bit first and the stop bit last, shifted
-  // out one bit every DIVISOR cycles; the line is high whenever no bit is left.
+  // out one bit every DIVISOR cycles; the line is high whenever no bit is left. The line is a
+  // flip-flop of its own, a clock behind: logic between the flip-flops and the pin would pulse
+  // for an instant where a frame ends, which a receiver may take for a start bit.
   reg [9:0] frame = 0;
   reg [3:0] bits_left = 0;
   reg [$clog2(DIVISOR) - 1:0] bit_cycles = 0;
   wire idle = bits_left == 0;
-  assign tx = idle | frame[0];
+  always @(posedge clock) tx <= idle | frame[0];
 
   localparam SCANNING = 2'd0, SENDING = 2'd1, PAUSING = 2'd2;
   reg [1:0] state = SCANNING;

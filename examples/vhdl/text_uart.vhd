@@ -34,7 +34,10 @@ architecture rtl of text_uart is
   signal word : std_logic_vector(15 downto 0);
 
   -- The transmitter: a frame of ten bits, the start bit first and the stop bit last, shifted
-  -- out one bit every DIVISOR cycles; the line is high whenever no bit is left.
+  -- out one bit every DIVISOR cycles; the line is high whenever no bit is left. The line is a
+  -- flip-flop of its own, a clock behind: logic between the flip-flops and the pin would pulse
+  -- for an instant where a frame ends, which a receiver may take for a start bit.
+  signal line : std_logic := '1';
   signal frame : std_logic_vector(9 downto 0) := (others => '0');
   signal bits_left : natural range 0 to 10 := 0;
   signal bit_cycles : natural range 0 to DIVISOR - 1 := 0;
@@ -61,7 +64,7 @@ begin
     port map (clock => clock, address => minimum(address, DEPTH - 1), word => word);
 
   idle <= bits_left = 0;
-  tx <= '1' when idle else frame(0);
+  tx <= line;
 
   process (all)
   begin
@@ -81,6 +84,7 @@ begin
   process (clock)
   begin
     if rising_edge(clock) then
+      line <= '1' when idle else frame(0);
       if start_frame then
         frame <= '1' & character & '0';
         bits_left <= 10;
