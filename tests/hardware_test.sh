@@ -12,13 +12,21 @@
 #   readmemh-iverilog, readmemh-verilator
 #                              a plain $readmemh (tests/readmemh_tb.v) loads every word exactly
 #                              as the source's bytes give it, with no warning
-#   board-BOARD-HDL            the board's bitstream (examples/ice40), built from the listing,
-#                              and after a swap to one of another length: from the bitstream
-#                              back, its netlist simulated at the board's clock sends exactly
-#                              the text at 115200 baud, as tests/serial_tb.v receives it
-#   board-limits               a listing that fills the iCEstick's memory is sent whole; one
-#                              too long, and an empty one, are refused, leaving no bitstream;
-#                              and both designs send the text again after their pause
+#   board-BOARD-HDL            the board's bitstream (examples/ice40), built from the listing
+#                              in a folder named for the board and language, and after a swap
+#                              to one of another length: from the bitstream back, its netlist
+#                              simulated at the board's clock sends exactly the text at 115200
+#                              baud, as tests/serial_tb.v receives it, with a clean line, and
+#                              the build shows that text first; the iCEBreaker's Verilog
+#                              bitstream is also made with the commands for Windows
+#   board-limits               on the iCEstick, built with a short pause: the text twice, through
+#                              the pause; a listing that fills the memory sent whole; listings
+#                              too long, empty, not a listing or missing refused before anything
+#                              is built, and a folder's design kept from another board, language
+#                              or pause, the bitstream left as it was; relative paths taken
+#                              from the folder the command is typed in; make prog up to
+#                              iceprog's message that no board is plugged in; and both designs'
+#                              sources send the text again after their pause
 # Usage: hardware_test.sh CHECK PROGRAM [SOURCE]
 # Without SOURCE, the source is made here: every byte value, sixteen to a line, with CR LF line
 # ends and an empty line after each.
@@ -103,42 +111,72 @@ refused() {
 }
 
 # The boards: examples/ice40's Makefile holds each one's FPGA, package, clock in MHz and memory
-# depth; the page shows its commands for the iCEBreaker in Verilog.
+# depth; the page shows its commands for the iCEBreaker in Verilog, built in icebreaker-verilog.
 cells=$(dirname "$(command -v yosys)")/../share/yosys/ice40/cells_sim.v
 board_of() { awk -v board="$1" '$1 == board && $2 == ":=" { print $3, $4, $5, $6 }' "$examples/ice40/Makefile"; }
-# on_board START BOARD HDL [FROM TO]...: the documented make command for that board and language.
+make_f='make -f "$examples/ice40/Makefile"'
+build="$make_f BOARD=" swap="$make_f swap" prog="$make_f prog"
+# on_board START BOARD HDL FOLDER [FROM TO]...: the documented make command for that board and
+# language, in that folder.
 on_board() {
-    local start=$1 board=$2 hdl=$3
-    shift 3
-    documented "$start" BOARD=icebreaker "BOARD=$board" HDL=verilog "HDL=$hdl" "$@"
+    local start=$1 board=$2 hdl=$3 folder=$4
+    shift 4
+    documented "$start" BOARD=icebreaker "BOARD=$board" HDL=verilog "HDL=$hdl" \
+        BUILD=icebreaker-verilog "BUILD=$folder" "$@"
 }
-# sent_text SOURCE: what a design must send for the source: its characters and blanks, in order,
-# but the blanks at its very end, then a carriage return and a line feed.
-sent_text() {
+# sent_line SOURCE: the line that a design must send for the source: its characters and blanks,
+# in order, but the blanks at its very end.
+sent_line() {
     local text
     text=$(LC_ALL=C tr -cd ' -Z' <"$1")
-    printf '%s\r\n' "${text%"${text##*[! ]}"}"
+    printf '%s\n' "${text%"${text##*[! ]}"}"
 }
-# sends_text BOARD SOURCE: board/text.bin is icepack's of board/text.asc, and the netlist of
-# board/text.asc, simulated at the board's clock, sends the source's text once.
+# sent_text SOURCE: what a design sends for the source: its line, with a carriage return and a
+# line feed.
+sent_text() { printf '%s\r\n' "$(sent_line "$1")"; }
+# shows_line LOG SOURCE: the make command showed the line that the board will send for the
+# source before anything else ran.
+shows_line() {
+    [[ $(sed -n 2p "$1") == "$(sent_line "$2")" ]] ||
+        { head -n 3 "$1"; fail "$1 does not show the line that the board will send"; }
+}
+# sends_text BOARD FOLDER SOURCE [TIMES PAUSE_CYCLES]: FOLDER/text.bin is icepack's of
+# FOLDER/text.asc, and the netlist of FOLDER/text.asc, simulated at the board's clock, sends the
+# source's text once, or TIMES times when built with that pause, with a clean idle line after it.
 sends_text() {
-    local board=$1 package mhz words
+    local board=$1 folder=$2 source=$3 times=${4:-1} package mhz words settings=()
     read -r _ package mhz words <<<"$(board_of "$board")"
-    icepack board/text.asc board/again.bin
-    cmp board/again.bin board/text.bin || fail "board/text.bin is not icepack's of board/text.asc"
-    icebox_vlog -d "$package" -p "$examples/ice40/$board.pcf" -n text_uart board/text.asc >netlist.v
+    if (($# > 3)); then settings=(-P "serial_tb.LINES=$times" -P "serial_tb.PAUSE_CYCLES=$5"); fi
+    icepack "$folder/text.asc" "$folder/again.bin"
+    cmp "$folder/again.bin" "$folder/text.bin" || fail "$folder/text.bin is not icepack's of text.asc"
+    icebox_vlog -d "$package" -p "$examples/ice40/$board.pcf" -n text_uart "$folder/text.asc" >netlist.v
     iverilog -g2005 -DNETLIST -DNO_ICE40_DEFAULT_ASSIGNMENTS -Wno-timescale -o netlist \
-        -P "serial_tb.CLOCK_HZ=${mhz}000000" -P "serial_tb.DEPTH=$words" "$repo/tests/serial_tb.v" \
-        netlist.v "$cells"
-    sent_text "$2" >expected
+        -P "serial_tb.CLOCK_HZ=${mhz}000000" -P "serial_tb.DEPTH=$words" "${settings[@]}" \
+        "$repo/tests/serial_tb.v" netlist.v "$cells"
+    for ((time = 0; time < times; time++)); do sent_text "$source"; done >expected
     vvp -n netlist >received
     cmp expected received ||
         { diff <(od -c expected) <(od -c received) | head; fail "the $board sends another text"; }
 }
-# builds BOARD HDL [FROM TO]...: the documented build, its log shown when it fails.
+# builds BOARD HDL FOLDER [FROM TO]...: the documented build, its log shown when it fails.
 builds() {
-    on_board 'make -C "$examples/ice40" BOARD=' "$@" >build.log 2>&1 ||
+    on_board "$build" "$@" >build.log 2>&1 ||
         { tail -n 20 build.log; fail "the $1's bitstream in $2 did not build"; }
+}
+# swaps BOARD HDL FOLDER LISTING [FROM TO]...: the documented swap of LISTING, its log shown when
+# it fails.
+swaps() {
+    on_board "$swap" "$1" "$2" "$3" notes.hex "$4" "${@:5}" >swap.log 2>&1 ||
+        { cat swap.log; fail "the swap of $4 into $3 failed"; }
+}
+# refuses MESSAGE COMMAND...: the command fails, and says MESSAGE.
+refuses() {
+    local message=$1
+    shift
+    if "$@" >said 2>&1 || ! grep -qF "$message" said; then
+        cat said
+        fail "not refused with '$message': $*"
+    fi
 }
 
 # read_listing FILE: the function that reads a listing in VHDL, as FILE shows it.
@@ -177,7 +215,7 @@ ghdl-synth)
     prints_text documented 'ghdl --elab-run --std=08 --workdir=netlist'
     ;;
 yosys)
-    documented 'yosys ' >synthesis.log 2>&1 || { cat synthesis.log; fail "yosys did not synthesize"; }
+    documented 'yosys -q -p "read_verilog -defer text_rom.v;' >synthesis.log 2>&1 || { cat synthesis.log; fail "yosys did not synthesize"; }
     # The netlist keeps no parameters, which Icarus points out.
     documented 'iverilog -g2005 -P text_rom_tb.DEPTH' 2>/dev/null
     prints_text documented 'vvp -n text_rom_synth_tb'
@@ -221,41 +259,74 @@ readmemh-*)
     diff -u expected loaded || fail "the loaded memory differs from the source's words (or the loader warned)"
     ;;
 board-limits)
-    builds icestick verilog
+    # Built with a short pause, so that a simulation of the placed design gets to the second
+    # sending in seconds, not minutes.
+    pause=3000 folder=board
+    short=(HDL=verilog "HDL=verilog PAUSE_CYCLES=$pause")
+    builds icestick verilog $folder "${short[@]}"
+    shows_line build.log "$source"
+    sends_text icestick $folder "$source" 2 $pause
     # Built again from nothing, into another folder: the same bitstream, byte for byte.
-    builds icestick verilog '/board"' '/again"'
-    cmp board/text.bin again/text.bin || fail "two builds of the same listing gave other bitstreams"
+    builds icestick verilog again "${short[@]}"
+    cmp $folder/text.bin again/text.bin || fail "two builds of the same listing gave other bitstreams"
+    cp $folder/text.bin kept.bin
+    # Relative paths are the folder's where the command is typed, with make -C too; without the
+    # shell's PWD that folder is unknown, and the message says what to give.
+    make -C "$examples/ice40" swap BOARD=icestick PAUSE_CYCLES=$pause LISTING=notes.hex BUILD=$folder \
+        >swap.log 2>&1 || { cat swap.log; fail "make -C took the relative paths elsewhere"; }
+    cmp kept.bin $folder/text.bin || fail "make -C swapped another listing in"
+    refuses 'BUILD=board is relative, and make cannot tell the folder it was typed in: give "$PWD/board"' \
+        env -u PWD make -C "$examples/ice40" swap BOARD=icestick LISTING=notes.hex BUILD=$folder
+    # A folder holds one design: another board, language or pause is refused, and changes nothing.
+    held="$PWD/$folder holds the verilog design for the icestick with a pause of $pause cycles, not"
+    refuses "$held the verilog design for the goboard" on_board "$build" goboard verilog $folder
+    refuses "$held the vhdl design for the icestick with" on_board "$swap" icestick vhdl $folder \
+        HDL=vhdl "HDL=vhdl PAUSE_CYCLES=$pause"
+    refuses "$held the verilog design for the icebreaker with" on_board "$prog" icebreaker verilog \
+        $folder "${short[@]}"
+    refuses "$held the verilog design for the icestick:" on_board "$swap" icestick verilog $folder
+    cmp kept.bin $folder/text.bin || fail "a refusal changed the bitstream"
+    # make prog programs the folder's bitstream: here, with no board, iceprog says what the page
+    # says it says. The page's udev rule is fpga-icestorm's.
+    no_board="Can't find iCE FTDI USB device (vendor_id 0x0403, device_id 0x6010 or 0x6014)."
+    refuses "$no_board" on_board "$prog" icestick verilog $folder "${short[@]}"
+    grep -q "^iceprog $PWD/$folder/text.bin\$" said || { cat said; fail "make prog programs another file"; }
+    grep -qxF "$no_board" "$doc" || fail "docs/hardware.md quotes iceprog otherwise"
+    rule=/lib/udev/rules.d/40-fpga-icestorm.rules
+    if [[ -f $rule ]]; then grep -qxF "$(<$rule)" "$doc" || fail "docs/hardware.md quotes $rule otherwise"; fi
     # 4,096 words, the last not a blank.
     awk 'BEGIN { for (i = 0; i < 128; i++) printf "%s", "HEXWORDS ON AN ICE40, 4096 WORDS" }' >full.txt
     hexwords full.txt full.hex
     [[ $(wc -w <full.hex) == 4096 ]] || fail "full.hex holds $(wc -w <full.hex) words"
-    on_board 'make -C "$examples/ice40" swap' icestick verilog notes.hex full.hex >swap.log 2>&1 ||
-        { cat swap.log; fail "a listing that fills the memory was refused"; }
-    sends_text icestick full.txt
-    # One word more, and none: refused, with both counts, and no bitstream left.
+    swaps icestick verilog $folder full.hex "${short[@]}"
+    shows_line swap.log full.txt
+    sends_text icestick $folder full.txt 1 $pause
+    cp $folder/text.bin kept.bin
+    # Listings refused before anything is built, naming what is wrong, and the bitstream that the
+    # folder held kept: one word too many, none, the text rather than its listing, and none at all.
     printf 'X' >>full.txt
     printf 'lowercase\n' >empty.txt
     hexwords full.txt long.hex
     hexwords empty.txt empty.hex
-    for refusal in "long.hex:holds 4097 words, more than the 4096 of the icestick's memory" \
-        "empty.hex:holds no word: there is no text to send"; do
-        if on_board 'make -C "$examples/ice40" swap' icestick verilog notes.hex "${refusal%%:*}" \
-            >said 2>&1 || ! grep -qF "${refusal#*:}" said; then
-            cat said
-            fail "${refusal%%:*} was not refused as it should be"
-        fi
-        if [[ -e board/text.bin || -e board/text.asc ]]; then
-            fail "${refusal%%:*} was refused, but a bitstream is left"
-        fi
-    done
+    while IFS='|' read -r listing message; do
+        refuses "$message" on_board "$swap" icestick verilog $folder "${short[@]}" notes.hex "$listing"
+        cmp kept.bin $folder/text.bin || fail "refusing $listing changed the bitstream"
+        refuses "$message" on_board "$build" icestick verilog fresh notes.hex "$listing"
+        [[ ! -e fresh ]] || fail "refusing $listing, the build made fresh/ before it checked the listing"
+    done <<'END'
+long.hex|long.hex holds 4097 words, more than the 4096 of the icestick's memory
+empty.hex|empty.hex holds no word: there is no text to send
+notes.txt|notes.txt is not a listing: "
+missing.hex|missing.hex cannot be read
+END
     # After the pause, the text again, from each language's design, with a short pause and the
     # listing padded with zero words to the memory's depth, as a swap pads it.
     { cat notes.hex; for ((word = depth; word < 256; word++)); do echo 0000; done; } >padded.hex
-    settings=(-P serial_tb.LINES=2 -P serial_tb.PAUSE_CYCLES=3000 -P serial_tb.DEPTH=256)
+    settings=(-P serial_tb.LINES=2 -P "serial_tb.PAUSE_CYCLES=$pause" -P serial_tb.DEPTH=256)
     iverilog -g2005 -Wno-timescale -o verilog_uart "${settings[@]}" -P 'serial_tb.LISTING="padded.hex"' \
         "$repo/tests/serial_tb.v" text_uart.v text_rom.v
     ghdl -a --std=08 text_rom.vhd text_uart.vhd
-    ghdl --synth --std=08 -gLISTING=padded.hex -gDEPTH=256 -gPAUSE_CYCLES=3000 --out=verilog text_uart \
+    ghdl --synth --std=08 -gLISTING=padded.hex -gDEPTH=256 -gPAUSE_CYCLES=$pause --out=verilog text_uart \
         >text_uart_vhdl.v 2>/dev/null
     iverilog -g2005 -DNETLIST -Wno-timescale -o vhdl_uart "${settings[@]}" "$repo/tests/serial_tb.v" \
         text_uart_vhdl.v
@@ -269,14 +340,30 @@ board-limits)
 board-*)
     board=${check#board-} hdl=${check##*-}
     board=${board%-"$hdl"}
-    builds "$board" "$hdl"
-    sends_text "$board" "$source"
+    folder=$board-$hdl
+    builds "$board" "$hdl" "$folder"
+    shows_line build.log "$source"
+    sends_text "$board" "$folder" "$source"
+    if [[ $check == board-icebreaker-verilog ]]; then
+        # The commands for Windows, in a folder with the files that they name, give the build's
+        # bitstream.
+        mkdir windows
+        cp notes.hex text_rom.v text_uart.v "$examples/ice40/icebreaker.pcf" windows
+        (
+            cd windows
+            for start in 'icebram -g' 'yosys -q -p "read_verilog -defer text_rom.v text_uart.v;' \
+                'nextpnr-ice40 -q --up5k' 'icebram random.hex' 'icepack text.asc'; do
+                documented "$start"
+            done
+        ) >windows.log 2>&1 || { cat windows.log; fail "the commands for Windows failed"; }
+        cmp windows/text.bin "$folder/text.bin" || fail "the commands for Windows give another bitstream"
+    fi
     # A listing of another length swapped in.
     every_byte >other.txt
     hexwords other.txt other.hex
-    on_board 'make -C "$examples/ice40" swap' "$board" "$hdl" notes.hex other.hex >swap.log 2>&1 ||
-        { cat swap.log; fail "the swap failed"; }
-    sends_text "$board" other.txt
+    swaps "$board" "$hdl" "$folder" other.hex
+    shows_line swap.log other.txt
+    sends_text "$board" "$folder" other.txt
     ;;
 *) fail "no check named $check" ;;
 esac
