@@ -113,7 +113,8 @@ refused() {
 # The boards: examples/ice40's Makefile holds each one's FPGA, package, clock in MHz and memory
 # depth; the page shows its commands for the iCEBreaker in Verilog, built in icebreaker-verilog.
 cells=$(dirname "$(command -v yosys)")/../share/yosys/ice40/cells_sim.v
-board_of() { awk -v board="$1" '$1 == board && $2 == ":=" { print $3, $4, $5, $6 }' "$examples/ice40/Makefile"; }
+# board_of BOARD: its FPGA, package, clock in MHz, memory's words, file that programs it and drive.
+board_of() { awk -v board="$1" '$1 == board && $2 == ":=" { print $3, $4, $5, $6, $7, $8 }' "$examples/ice40/Makefile"; }
 make_f='make -f "$examples/ice40/Makefile"'
 build="$make_f BOARD=" swap="$make_f swap" prog="$make_f prog"
 # on_board START BOARD HDL FOLDER [FROM TO]...: the documented make command for that board and
@@ -145,7 +146,7 @@ shows_line() {
 # source's text once, or TIMES times when built with that pause, with a clean idle line after it.
 sends_text() {
     local board=$1 folder=$2 source=$3 times=${4:-1} package mhz words settings=()
-    read -r _ package mhz words <<<"$(board_of "$board")"
+    read -r _ package mhz words _ <<<"$(board_of "$board")"
     if (($# > 3)); then settings=(-P "serial_tb.LINES=$times" -P "serial_tb.PAUSE_CYCLES=$5"); fi
     icepack "$folder/text.asc" "$folder/again.bin"
     cmp "$folder/again.bin" "$folder/text.bin" || fail "$folder/text.bin is not icepack's of text.asc"
@@ -357,6 +358,14 @@ board-*)
             done
         ) >windows.log 2>&1 || { cat windows.log; fail "the commands for Windows failed"; }
         cmp windows/text.bin "$folder/text.bin" || fail "the commands for Windows give another bitstream"
+    fi
+    # make prog copies the file that programs a board with a drive onto that drive.
+    read -r _ _ _ _ file drive <<<"$(board_of "$board")"
+    if [[ $drive != - ]]; then
+        mkdir drive
+        on_board "$prog" "$board" "$hdl" "$folder" "BUILD=$folder" "BUILD=$folder DRIVE=drive" >prog.log 2>&1 ||
+            { cat prog.log; fail "make prog did not copy the $board's file"; }
+        cmp "drive/text.$file" "$folder/text.$file" || fail "make prog copied another file"
     fi
     # A listing of another length swapped in.
     every_byte >other.txt
