@@ -3,7 +3,8 @@
 #                launcher, the man page, README and LICENSE, and what the README links to
 #   page         hexwords-VERSION.html, one file that converts in a browser, offline: the
 #                conversion compiled to a module of its own, which imports nothing, inside it,
-#                and the VHDL example's function that reads a listing
+#                the VHDL example's function that reads a listing, and each board's released
+#                design (boards/BOARD/random.bin), which it writes a listing into
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 
@@ -12,12 +13,49 @@ target_link_libraries(hexwords_page_module PRIVATE hexwords_convert)
 target_compile_options(hexwords_page_module PRIVATE -fno-exceptions)
 target_link_options(hexwords_page_module PRIVATE -mexec-model=reactor)
 
+# Each board's released design, which the page writes a listing into: the Verilog design built
+# for the board with random words in its memory, as a bitstream, and where each bit of that
+# memory lies in it.
+find_program(MAKE_PROGRAM NAMES gmake make)
+set(board_tools yosys nextpnr-ice40 icepack icebram)
+set(missing_board_tools "")
+foreach(tool ${board_tools})
+    find_program(${tool}_program ${tool})
+    if(NOT ${tool}_program)
+        list(APPEND missing_board_tools ${tool})
+    endif()
+endforeach()
+include(cmake/boards.cmake)
+set(released_designs "")
+foreach(board ${boards})
+    set(folder ${CMAKE_BINARY_DIR}/boards/${board})
+    add_custom_command(OUTPUT ${folder}/random.bin ${folder}/places.bin
+        COMMAND ${MAKE_PROGRAM} -s -f ${PROJECT_SOURCE_DIR}/examples/ice40/Makefile released
+                BOARD=${board} HDL=verilog BUILD=${folder}
+        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.js ${folder}
+        DEPENDS examples/ice40/Makefile examples/ice40/${board}.pcf examples/verilog/text_rom.v
+                examples/verilog/text_uart.v web/word_places.js web/modules.js web/bitstream.js
+        VERBATIM)
+    list(APPEND released_designs ${folder}/random.bin ${folder}/places.bin)
+endforeach()
+
 set(page ${CMAKE_BINARY_DIR}/hexwords-${PROJECT_VERSION}.html)
-add_custom_command(OUTPUT ${page}
-    COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/make_page.js ${PROJECT_SOURCE_DIR}/web/page.html.in
-            $<TARGET_FILE:hexwords_page_module> ${PROJECT_VERSION}
-            ${PROJECT_SOURCE_DIR}/examples/vhdl/text_rom.vhd ${page}
-    DEPENDS web/page.html.in web/make_page.js examples/vhdl/text_rom.vhd hexwords_page_module)
+set(page_sources web/page.html.in web/page.css web/make_page.js web/modules.js web/listing.js
+    web/declarations.js web/vendor_files.js web/bitstream.js web/uf2.js web/boards.js web/serial.js
+    web/page.js)
+if(missing_board_tools OR NOT MAKE_PROGRAM)
+    add_custom_command(OUTPUT ${page}
+        COMMAND ${CMAKE_COMMAND} -E echo "The page carries each board's released design, which needs"
+                "make, yosys, nextpnr-ice40 and IceStorm: apt-get install make yosys nextpnr-ice40"
+                "fpga-icestorm fpga-icestorm-chipdb (missing: ${missing_board_tools})"
+        COMMAND ${CMAKE_COMMAND} -E false)
+else()
+    add_custom_command(OUTPUT ${page}
+        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/make_page.js ${PROJECT_SOURCE_DIR}/web/page.html.in
+                $<TARGET_FILE:hexwords_page_module> ${PROJECT_VERSION}
+                ${PROJECT_SOURCE_DIR}/examples/vhdl/text_rom.vhd ${CMAKE_BINARY_DIR}/boards ${page}
+        DEPENDS ${page_sources} examples/vhdl/text_rom.vhd hexwords_page_module ${released_designs})
+endif()
 add_custom_target(page DEPENDS ${page})
 
 # The package's repository (HEXWORDS_REPOSITORY_URL), which npm's provenance checks against the

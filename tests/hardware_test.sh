@@ -18,7 +18,9 @@
 #                              simulated at the board's clock sends exactly the text at 115200
 #                              baud, as tests/serial_tb.v receives it, with a clean line, and
 #                              the build shows that text first; the iCEBreaker's Verilog
-#                              bitstream is also made with the commands for Windows
+#                              bitstream is also made with the commands for Windows; and, in
+#                              Verilog, the page's writer gives make swap's bitstream
+#                              (tests/board_writer.js)
 #   board-limits               on the iCEstick, built with a short pause: the text twice, through
 #                              the pause; a listing that fills the memory sent whole; listings
 #                              too long, empty, not a listing or missing refused before anything
@@ -358,6 +360,21 @@ board-*)
             done
         ) >windows.log 2>&1 || { cat windows.log; fail "the commands for Windows failed"; }
         cmp windows/text.bin "$folder/text.bin" || fail "the commands for Windows give another bitstream"
+    fi
+    if [[ $hdl == verilog ]]; then
+        # The page's writer, on the released design built here, writes make swap's bitstream for
+        # a listing of every character and blank, one that fills the memory, and one word.
+        make -s -f "$examples/ice40/Makefile" released BOARD="$board" BUILD="$folder" >released.log 2>&1 &&
+            node "$repo/web/word_places.js" "$folder" >>released.log 2>&1 ||
+            { cat released.log; fail "the $board's released design and its places were not made"; }
+        read -r _ _ _ words _ <<<"$(board_of "$board")"
+        awk -v words="$words" 'BEGIN { for (i = 1; i <= words; i++) printf "%c", 90 - i % 59 }' >full.txt
+        printf 'X' >one.txt
+        for text in notes full one; do
+            hexwords $text.txt $text.hex
+            swaps "$board" verilog "$folder" $text.hex
+            node "$repo/tests/board_writer.js" "$folder" "$board" $text.hex || fail "the page's writer"
+        done
     fi
     # make prog copies the file that programs a board with a drive onto that drive.
     read -r _ _ _ _ file drive <<<"$(board_of "$board")"

@@ -4,16 +4,19 @@
 // that the native program writes, saved through the page's real download link, with its words,
 // lines and the characters it leaves out, by kind; and, for a listing of up to 100,000 words,
 // the Quartus .mif and the Vivado .coe of its words, the same as srec_cat's and the awk recipe's
-// of docs/hardware.md. In Chromium also: text typed into the box, the
+// of docs/hardware.md; and the board files of the example, as the page's modules write them under
+// node. In Chromium also: text typed into the box, the
 // Verilog and VHDL declarations, loaded by Icarus and GHDL as the page shows them, with the Copy
 // button, the progress of a long conversion, a source that cannot be read, every control from
-// the keyboard, and axe-core's WCAG 2.1 A and AA rules before and after a conversion.
+// the keyboard, axe-core's WCAG 2.1 A and AA rules before and after a conversion, and for every
+// board the text typed, written into the board's bitstream, sent by its simulated chip and shown
+// by the page's serial reader.
 // Usage: node page_test.js ENGINE PAGE CASES_DIRECTORY [SCREENSHOTS_DIRECTORY]
 //   ENGINE is chromium, firefox or webkit (which needs a display: run it under xvfb-run).
 //   CASES_DIRECTORY holds pairs NAME.txt and NAME.hex, the listing that NAME.txt must give;
 //   typed.txt, if there, is also typed into the box in Chromium.
 // Needs puppeteer-core, selenium-webdriver and axe-core (from npm, on NODE_PATH) and Debian's
-// chromium, firefox-esr, webkit2gtk-driver, iverilog, ghdl and srecord.
+// chromium, firefox-esr, webkit2gtk-driver, iverilog, ghdl, srecord, yosys and fpga-icestorm.
 'use strict';
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
@@ -575,11 +578,135 @@ async function sendsNothing(browser) {
     console.log(`ok: ${waysOut.length} ways out all refused; without the page's policy, all ${waysOut.length} reach the server`);
 }
 
+// In every engine, the page writes the board file that its own modules write under node, from
+// the released design that it carries: for sample.txt, the iCEBreaker's bitstream and the
+// pico-ice's UF2.
+async function writesBoardFiles(browser) {
+    const { releasedDesign, boardFile } = require('../web/modules.js').loadModules(
+        ['bitstream.js', 'uf2.js', 'boards.js'], ['releasedDesign', 'boardFile']);
+    const carried = JSON.parse(fs.readFileSync(page, 'utf8').match(/^const releasedBoards = (.*);$/m)[1]);
+    const words = fs.readFileSync(path.join(casesDirectory, 'sample.hex'), 'utf8').split(/\s+/).filter(Boolean)
+        .map((word) => parseInt(word, 16));
+    for (const board of ['icebreaker', 'pico-ice']) {
+        const expected = boardFile(board, await releasedDesign(carried[board]), words, 'sample.hex');
+        await browser.open();
+        await browser.choose(path.join(casesDirectory, 'sample.txt'));
+        await browser.outcome();
+        await browser.run(`const board = document.getElementById('board');
+                           board.value = arguments[0];
+                           board.dispatchEvent(new Event('change'));`, board);
+        for (let tries = 0; await browser.run("return document.getElementById('board-download').download") !==
+                            expected.name; ++tries) {
+            assert.ok(tries < 100, `no ${expected.name} offered`);
+            await pause(100);
+        }
+        const written = await browser.download(expected.name, 'board-download');
+        assert.ok(written.equals(Buffer.from(expected.bytes)), `${expected.name} differs from node's`);
+        console.log(`ok: sample.txt gives ${expected.name}, ${written.length} bytes, as node writes it`);
+    }
+}
+
+// The boards of examples/ice40's Makefile: each one's package, clock in MHz and file.
+function boardTable() {
+    const makefile = fs.readFileSync(path.join(__dirname, '..', 'examples', 'ice40', 'Makefile'), 'utf8');
+    return [...makefile.matchAll(/^([a-z-]+) := (?:up5k|hx1k) (\S+) (\d+) \d+ (bin|uf2) \S+$/gm)]
+        .map(([, board, boardPackage, mhz, extension]) => ({ board, boardPackage, mhz, extension }));
+}
+
+// What the board, programmed with this bitstream, sends: its netlist, from the bitstream back
+// (iceunpack, icebox_vlog), simulated at the board's clock with the serial receiver.
+function sentByBitstream(work, { board, boardPackage, mhz }, bitstream) {
+    const run = (command, ...args) => {
+        const { status, stdout, stderr } = childProcess.spawnSync(command, args, { cwd: work, maxBuffer: 1 << 28 });
+        assert.equal(status, 0, `${command}: ${stderr}`);
+        return stdout;
+    };
+    fs.writeFileSync(path.join(work, 'board.bin'), bitstream);
+    run('iceunpack', 'board.bin', 'board.asc');
+    fs.writeFileSync(path.join(work, 'netlist.v'), run('icebox_vlog', '-d', boardPackage, '-p',
+        path.join(__dirname, '..', 'examples', 'ice40', `${board}.pcf`), '-n', 'text_uart', 'board.asc'));
+    const yosys = run('sh', '-c', 'command -v yosys').toString().trim();
+    const cells = path.join(path.dirname(yosys), '..', 'share', 'yosys', 'ice40', 'cells_sim.v');
+    run('iverilog', '-g2005', '-DNETLIST', '-DNO_ICE40_DEFAULT_ASSIGNMENTS', '-Wno-timescale', '-o', 'netlist',
+        '-P', `serial_tb.CLOCK_HZ=${mhz}000000`, path.join(__dirname, 'serial_tb.v'), 'netlist.v', cells);
+    return run('vvp', '-n', 'netlist');
+}
+
+// A serial port for the page, in the page's navigator before its script runs: it sends the
+// bytes that the test sets, in reads of one to five bytes, and then is unplugged.
+function fakeSerial() {
+    const port = { readable: null, close: async () => {} };
+    port.open = async (settings) => {
+        window.fakeSerialSettings = settings;
+        const bytes = window.fakeSerialBytes;
+        let at = 0, size = 1;
+        port.readable = new ReadableStream({ pull(controller) {
+            if (at === bytes.length) {
+                port.readable = null;
+                controller.error(new DOMException('The device has been lost.', 'NetworkError'));
+                return;
+            }
+            controller.enqueue(Uint8Array.from(bytes.slice(at, at + size)));
+            at = Math.min(at + size, bytes.length);
+            size = size % 5 + 1;
+        } });
+    };
+    Object.defineProperty(navigator, 'serial', { value: { requestPort: async () => port }, configurable: true });
+}
+
+// For every board, from typed text to the text on the serial port: the page writes the board's
+// file, whose bitstream (from its UF2 for the pico-ice), simulated from the bitstream back, sends
+// the line that the page said it would; and those bytes, fed to the page through its serial
+// reader, show as that line.
+async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
+    const { fromUf2, picoIceFamily } = require('../web/modules.js').loadModules(
+        ['bitstream.js', 'uf2.js', 'boards.js'], ['fromUf2', 'picoIceFamily']);
+    await tab.evaluateOnNewDocument(fakeSerial);
+    // A text of no word, and one a word too long for the iCEstick, are refused with their counts.
+    for (const [typed, refusal] of [['lowercase', 'The listing holds no word'],
+        ['X'.repeat(4097), 'The listing holds 4,097 words, more than the 4,096 of the iCEstick\'s memory.']]) {
+        await open();
+        await tab.select('#board', 'icestick');
+        await tab.evaluate((value) => {
+            document.getElementById('text').value = value;
+            document.getElementById('text').dispatchEvent(new Event('input'));
+        }, typed);
+        await outcome();
+        await tab.waitForFunction(() => !document.getElementById('board-refused').hidden);
+        assert.ok((await text('board-refused')).startsWith(refusal), await text('board-refused'));
+        assert.ok(await tab.$eval('#board-ready', (ready) => ready.hidden), 'a refused text has a board file');
+        console.log(`ok: ${typed.length} characters refused: ${await text('board-refused')}`);
+    }
+    for (const board of boardTable()) {
+        const typed = `HEXWORDS ON THE ${board.board.toUpperCase()}: 1 + 1 = 2!  `;
+        const line = typed.trimEnd();
+        await open();
+        await tab.type('#text', typed);
+        await outcome();
+        await tab.select('#board', board.board);
+        const name = `text-${board.board}.${board.extension}`;
+        await tab.waitForFunction((wanted) => document.getElementById('board-download').download === wanted, {}, name);
+        assert.equal(await text('board-line'), line);
+        await tab.click('#board-download');
+        const file = await saved(name);
+        const bitstream = board.extension === 'uf2' ? fromUf2(file, picoIceFamily) : file;
+        const sent = sentByBitstream(scratch, board, bitstream);
+        assert.equal(sent.toString('latin1'), line + '\r\n', `what the ${board.board} sends`);
+        await tab.evaluate((bytes) => { window.fakeSerialBytes = bytes; }, [...sent]);
+        await tab.click('#serial-start');
+        await tab.waitForFunction(() => document.getElementById('serial-status').textContent.includes('unplugged'));
+        assert.equal(await text('serial-text'), line + '\n');
+        assert.equal(await tab.evaluate(() => window.fakeSerialSettings.baudRate), 115200);
+        console.log(`ok: the ${board.board}'s ${name}, simulated, sends "${line}", and the page shows it`);
+    }
+}
+
 async function main() {
     const browser = engine === 'webkit' ? await webkitTab() : await puppeteerTab(engine);
     try {
         console.log(`--- ${browser.version}`);
         await convertsEveryCase(browser);
+        await writesBoardFiles(browser);
         await sendsNothing(browser);
         if (engine === 'chromium') {
             await declaresMemoryOfListing(browser);
@@ -588,6 +715,7 @@ async function main() {
             await worksFromKeyboard(browser);
             await passesAxe(browser);
             await reportsUnreadableSource(browser);
+            await boardsSendText(browser);
             if (screenshots) await takeScreenshots(browser);
         }
     } finally {
