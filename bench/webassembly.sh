@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times hexwords as WebAssembly and checks its targets: the npm command against xxd -p on the
 # prose, node's start-up included; the SIMD128 path against the table path, in-process under
-# node; the page in Chromium against
-# the npm command, both writing the whole listing; and a 1 KB file through the npm command.
+# node; the page in Chromium against the npm command, both writing the whole listing; the page
+# writing the largest board's file; and a 1 KB file through the npm command.
 # The paths are timed in-process by list_speed, on the corpus held in the module's memory.
 # Usage: bench/webassembly.sh [MEGABYTES]      (RUNS=N sets the timed runs per command; default 10)
 set -euo pipefail
@@ -63,6 +63,17 @@ to_file=$(median "$work/file.csv" "npm command")
 awk -v p="$page" -v c="$to_file" -v mb="$megabytes" 'BEGIN {
     printf "whole listing: page %.3f s (%.0f MB/s, median of 3), npm command to a file %.3f s: %.2fx its time\n", p, mb / p, c, p / c }'
 check "the page at no less than half the npm command's speed" "$page <= 2 * $to_file"
+
+# The page writing a board's file for the example: the pico-ice's, the largest, a UP5K
+# bitstream and its UF2.
+board_times=()
+for ((run = 0; run < 3; run++)); do
+    board_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/page_speed.js" \
+        "$wasm/hexwords-$version.html" "$root/examples/sample.txt" pico-ice | sed -n 's/^pico-ice: \(.*\) ms$/\1/p')")
+done
+board=$(printf '%s\n' "${board_times[@]}" | sort -n | sed -n 2p)
+echo "the page writing the pico-ice's text-pico-ice.uf2 for the example: $board ms (median of 3)"
+check "the largest board's file written in under 50 ms" "$board < 50"
 
 hyperfine -N --style none --warmup 5 --runs 50 --export-csv "$work/small.csv" \
     -n "npm command" "$command $work/small.txt /dev/null" -n "node -e 0" "node -e 0" >/dev/null

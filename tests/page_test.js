@@ -604,6 +604,9 @@ async function writesBoardFiles(browser) {
         assert.ok(written.equals(Buffer.from(expected.bytes)), `${expected.name} differs from node's`);
         console.log(`ok: sample.txt gives ${expected.name}, ${written.length} bytes, as node writes it`);
     }
+    // Where there is no Web Serial, the page says which browsers have it, and which terminals.
+    const about = await browser.text('serial-about');
+    assert.equal(about.includes('Chrome, Edge and Opera can'), !await browser.run("return 'serial' in navigator"), about);
 }
 
 // The boards of examples/ice40's Makefile: each one's package, clock in MHz and file.

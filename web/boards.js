@@ -51,7 +51,7 @@ async function inflated(base64) {
 async function releasedDesign(carried) {
   const bitstream = await inflated(carried.bitstream);
   const steps = new DataView((await inflated(carried.places)).buffer);
-  const places = new Array(steps.byteLength / 4);
+  const places = new Uint32Array(steps.byteLength / 4);
   for (let place = 0, at = 0; at < places.length; ++at) {
     place += steps.getInt32(4 * at, true);
     places[at] = place;

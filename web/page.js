@@ -16,7 +16,6 @@ const converter = WebAssembly.instantiate(
   });
 let downloadUrl = null;
 
-
 let shownMemory = { words: 0, name: '' };
 
 function showDeclaration() {
@@ -179,12 +178,16 @@ document.addEventListener('drop', (event) => {
   $('drop').classList.remove('over');
   if (event.dataTransfer.files.length > 0) convertFile(event.dataTransfer.files[0]);
 });
-// The board file of the shown listing, for the chosen board, made whenever either changes;
-// each board's released design is inflated and checked once, when it is first chosen.
+// The board file of the shown listing, for the chosen board, made whenever either changes. Each
+// board's released design is inflated and checked once, as the page loads.
 let boardListing = null;
 let boardUrl = null;
 const designs = {};
-for (const [board, { name }] of Object.entries(boards)) $('board').add(new Option(name, board));
+for (const [board, { name }] of Object.entries(boards)) {
+  $('board').add(new Option(name, board));
+  designs[board] = releasedDesign(releasedBoards[board]);
+  designs[board].catch(() => {}); // met where the board is chosen
+}
 
 function offerBoardFile(listing, words, name) {
   boardListing = { listing, words, name, wordValues: null };
@@ -202,7 +205,6 @@ async function showBoardFile() {
   };
   let design;
   try {
-    designs[board] ??= releasedDesign(releasedBoards[board]);
     design = await designs[board];
   } catch (failure) {
     if (isCurrent()) refuse(`The page cannot write the ${boards[board].name}'s bitstream: ${failure.message}.`);
