@@ -37,11 +37,11 @@ check=$1 program=$2 source=${3:+$(realpath "$3")}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 doc=$repo/docs/hardware.md
 
-board_tools="yosys nextpnr-ice40 icebram icepack icetime icebox_vlog iverilog ghdl make"
+board_tools="yosys nextpnr-ice40 icebram icepack icetime icebox_vlog iverilog ghdl make node"
 declare -A tools_of=([iverilog]=iverilog [verilator]=verilator [ghdl]=ghdl [ghdl-synth]=ghdl [yosys]=yosys
     [mif]=srec_cat [coe]=awk [readmemh-iverilog]=iverilog [readmemh-verilator]=verilator)
 declare -A package_of=([srec_cat]=srecord [awk]=mawk [icebram]=fpga-icestorm [icepack]=fpga-icestorm
-    [icetime]=fpga-icestorm [icebox_vlog]=fpga-icestorm)
+    [icetime]=fpga-icestorm [icebox_vlog]=fpga-icestorm [node]=nodejs)
 tools=${tools_of[$check]:-}
 if [[ $check == board-* ]]; then tools=$board_tools; fi
 for tool in $tools; do
