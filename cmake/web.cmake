@@ -16,7 +16,7 @@ target_link_options(hexwords_page_module PRIVATE -mexec-model=reactor)
 # Each board's released design, which the page writes a listing into: the Verilog design built
 # for the board with random words in its memory, as a bitstream, and where each bit of that
 # memory lies in it.
-find_program(MAKE_PROGRAM NAMES gmake make)
+find_program(GNU_MAKE NAMES gmake make)
 set(board_tools yosys nextpnr-ice40 icepack icebram)
 set(missing_board_tools "")
 foreach(tool ${board_tools})
@@ -30,7 +30,7 @@ set(released_designs "")
 foreach(board ${boards})
     set(folder ${CMAKE_BINARY_DIR}/boards/${board})
     add_custom_command(OUTPUT ${folder}/random.bin ${folder}/places.bin
-        COMMAND ${MAKE_PROGRAM} -s -f ${PROJECT_SOURCE_DIR}/examples/ice40/Makefile released
+        COMMAND ${GNU_MAKE} -s -f ${PROJECT_SOURCE_DIR}/examples/ice40/Makefile released
                 BOARD=${board} HDL=verilog BUILD=${folder}
         COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.js ${folder}
         DEPENDS examples/ice40/Makefile examples/ice40/${board}.pcf examples/verilog/text_rom.v
@@ -43,7 +43,7 @@ set(page ${CMAKE_BINARY_DIR}/hexwords-${PROJECT_VERSION}.html)
 set(page_sources web/page.html.in web/page.css web/make_page.js web/modules.js web/listing.js
     web/declarations.js web/vendor_files.js web/bitstream.js web/uf2.js web/boards.js web/serial.js
     web/page.js)
-if(missing_board_tools OR NOT MAKE_PROGRAM)
+if(missing_board_tools OR NOT GNU_MAKE)
     add_custom_command(OUTPUT ${page}
         COMMAND ${CMAKE_COMMAND} -E echo "The page carries each board's released design, which needs"
                 "make, yosys, nextpnr-ice40 and IceStorm: apt-get install make yosys nextpnr-ice40"

@@ -392,6 +392,9 @@ async function listsTypedText({ tab, open, outcome, download }) {
     await open();
     await tab.type('#text', fs.readFileSync(typed, 'utf8'));
     assert.deepEqual(await outcome(), { error: null, download: 'text.hex' });
+    // Each key starts a conversion: the whole text's listing is the one to save.
+    await tab.waitForFunction((whole) => document.getElementById('preview').textContent === whole, {},
+                              fs.readFileSync(typed.replace(/\.txt$/, '.hex'), 'latin1'));
     const listing = await download('text.hex');
     assert.ok(listing.equals(fs.readFileSync(typed.replace(/\.txt$/, '.hex'))),
               'the typed text\'s listing differs from the native program\'s');
@@ -422,7 +425,7 @@ async function listsTypedText({ tab, open, outcome, download }) {
 // From the keyboard alone: Tab reaches the file input, the text box, the download links of the
 // listing and of its .mif and .coe, the language of the declaration and Copy, in that order; text
 // is typed, Enter downloads and copies, and Space opens the file chooser.
-async function worksFromKeyboard({ tab, open, outcome, saved }) {
+async function worksFromKeyboard({ tab, open, saved }) {
     await open();
     const focused = () => tab.evaluate(() => document.activeElement.id);
     const next = async (id, key = 'Tab') => {
@@ -432,7 +435,8 @@ async function worksFromKeyboard({ tab, open, outcome, saved }) {
     await next('source');
     await next('text');
     await tab.keyboard.type('HI');
-    await outcome();
+    // Each key starts a conversion: the listing of 'H' may show before that of 'HI'.
+    await tab.waitForFunction(() => document.getElementById('preview').textContent === '4800 4900 ');
     await next('download');
     await tab.keyboard.press('Enter');
     assert.equal((await saved('text.hex')).toString(), '4800 4900 ');
@@ -453,7 +457,14 @@ async function worksFromKeyboard({ tab, open, outcome, saved }) {
     await next('text');
     await next('source');
     await tab.keyboard.up('Shift');
-    const [chooser] = await Promise.all([tab.waitForFileChooser(), tab.keyboard.press('Space')]);
+    // Headless Chromium now and then opens no chooser for the first Space: a second tells such a
+    // miss from a page that opens none.
+    let chooser = null;
+    for (let tries = 1; chooser === null; ++tries) {
+        [chooser] = await Promise.all([
+            tab.waitForFileChooser({ timeout: 5000 }).catch((error) => { if (tries === 2) throw error; return null; }),
+            tab.keyboard.press('Space')]);
+    }
     await chooser.accept([path.join(casesDirectory, 'sample.txt')]);
     await tab.waitForFunction(() => document.getElementById('download').download === 'sample.hex');
     console.log('ok: from the keyboard alone, every control in order, each doing its work');
@@ -609,16 +620,17 @@ async function writesBoardFiles(browser) {
     assert.equal(about.includes('Chrome, Edge and Opera can'), !await browser.run("return 'serial' in navigator"), about);
 }
 
-// The boards of examples/ice40's Makefile: each one's package, clock in MHz and file.
+// The boards of examples/ice40's Makefile: each one's package, clock in MHz, memory's words and
+// file.
 function boardTable() {
     const makefile = fs.readFileSync(path.join(__dirname, '..', 'examples', 'ice40', 'Makefile'), 'utf8');
-    return [...makefile.matchAll(/^([a-z-]+) := (?:up5k|hx1k) (\S+) (\d+) \d+ (bin|uf2) \S+$/gm)]
-        .map(([, board, boardPackage, mhz, extension]) => ({ board, boardPackage, mhz, extension }));
+    return [...makefile.matchAll(/^([a-z-]+) := (?:up5k|hx1k) (\S+) (\d+) (\d+) (bin|uf2) \S+$/gm)]
+        .map(([, board, boardPackage, mhz, words, extension]) => ({ board, boardPackage, mhz, words, extension }));
 }
 
 // What the board, programmed with this bitstream, sends: its netlist, from the bitstream back
 // (iceunpack, icebox_vlog), simulated at the board's clock with the serial receiver.
-function sentByBitstream(work, { board, boardPackage, mhz }, bitstream) {
+function sentByBitstream(work, { board, boardPackage, mhz, words }, bitstream) {
     const run = (command, ...args) => {
         const { status, stdout, stderr } = childProcess.spawnSync(command, args, { cwd: work, maxBuffer: 1 << 28 });
         assert.equal(status, 0, `${command}: ${stderr}`);
@@ -631,7 +643,8 @@ function sentByBitstream(work, { board, boardPackage, mhz }, bitstream) {
     const yosys = run('sh', '-c', 'command -v yosys').toString().trim();
     const cells = path.join(path.dirname(yosys), '..', 'share', 'yosys', 'ice40', 'cells_sim.v');
     run('iverilog', '-g2005', '-DNETLIST', '-DNO_ICE40_DEFAULT_ASSIGNMENTS', '-Wno-timescale', '-o', 'netlist',
-        '-P', `serial_tb.CLOCK_HZ=${mhz}000000`, path.join(__dirname, 'serial_tb.v'), 'netlist.v', cells);
+        '-P', `serial_tb.CLOCK_HZ=${mhz}000000`, '-P', `serial_tb.DEPTH=${words}`, path.join(__dirname, 'serial_tb.v'),
+        'netlist.v', cells);
     return run('vvp', '-n', 'netlist');
 }
 
@@ -687,9 +700,10 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
         await tab.type('#text', typed);
         await outcome();
         await tab.select('#board', board.board);
+        // Each key starts a conversion: the whole text's file is the one to wait for.
         const name = `text-${board.board}.${board.extension}`;
-        await tab.waitForFunction((wanted) => document.getElementById('board-download').download === wanted, {}, name);
-        assert.equal(await text('board-line'), line);
+        await tab.waitForFunction((wanted, whole) => document.getElementById('board-download').download === wanted &&
+                                  document.getElementById('board-line').textContent === whole, {}, name, line);
         await tab.click('#board-download');
         const file = await saved(name);
         const bitstream = board.extension === 'uf2' ? fromUf2(file, picoIceFamily) : file;

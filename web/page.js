@@ -178,18 +178,20 @@ document.addEventListener('drop', (event) => {
   $('drop').classList.remove('over');
   if (event.dataTransfer.files.length > 0) convertFile(event.dataTransfer.files[0]);
 });
-// The board file of the shown listing, for the chosen board, made whenever either changes. Each
-// board's released design is inflated and checked once, as the page loads.
+// The board file of the shown listing, for the chosen board, made whenever either changes. Every
+// board's released design is inflated and checked once, when the first listing is shown.
 let boardListing = null;
 let boardUrl = null;
 const designs = {};
-for (const [board, { name }] of Object.entries(boards)) {
-  $('board').add(new Option(name, board));
-  designs[board] = releasedDesign(releasedBoards[board]);
-  designs[board].catch(() => {}); // met where the board is chosen
-}
+for (const [board, { name }] of Object.entries(boards)) $('board').add(new Option(name, board));
 
 function offerBoardFile(listing, words, name) {
+  if (Object.keys(designs).length === 0) {
+    for (const board of Object.keys(boards)) {
+      designs[board] = releasedDesign(releasedBoards[board]);
+      designs[board].catch(() => {}); // met where the board is chosen
+    }
+  }
   boardListing = { listing, words, name, wordValues: null };
   showBoardFile();
 }
