@@ -64,8 +64,8 @@ awk -v p="$page" -v c="$to_file" -v mb="$megabytes" 'BEGIN {
     printf "whole listing: page %.3f s (%.0f MB/s, median of 3), npm command to a file %.3f s: %.2fx its time\n", p, mb / p, c, p / c }'
 check "the page at no less than half the npm command's speed" "$page <= 2 * $to_file"
 
-# The page writing a board's file for the example: the pico-ice's, the largest, a UP5K
-# bitstream and its UF2.
+# The page writing a board's file for the example: the pico-ice's, a bitstream wrapped in
+# UF2 blocks.
 board_times=()
 for ((run = 0; run < 3; run++)); do
     board_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/page_speed.js" \

@@ -4,7 +4,8 @@
 #   page         hexwords-VERSION.html, one file that converts in a browser, offline: the
 #                conversion compiled to a module of its own, which imports nothing, inside it,
 #                the VHDL example's function that reads a listing, and each board's released
-#                design (boards/BOARD/random.bin), which it writes a listing into
+#                design (boards/BOARD/random.bin), which it writes a listing into, for every board
+#                of examples/ice40/boards.txt
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 
@@ -32,17 +33,18 @@ foreach(board ${boards})
     add_custom_command(OUTPUT ${folder}/random.bin ${folder}/places.bin
         COMMAND ${GNU_MAKE} -s -f ${PROJECT_SOURCE_DIR}/examples/ice40/Makefile released
                 BOARD=${board} HDL=verilog BUILD=${folder}
-        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.js ${folder}
-        DEPENDS examples/ice40/Makefile examples/ice40/${board}.pcf examples/verilog/text_rom.v
-                examples/verilog/text_uart.v web/word_places.js web/modules.js web/bitstream.js
+        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.mjs ${folder}
+        DEPENDS examples/ice40/Makefile examples/ice40/boards.txt examples/ice40/board.awk
+                examples/ice40/${board}.pcf examples/verilog/text_rom.v examples/verilog/text_uart.v
+                web/word_places.mjs web/page/bitstream.js web/page/listing_words.js
         VERBATIM)
     list(APPEND released_designs ${folder}/random.bin ${folder}/places.bin)
 endforeach()
 
 set(page ${CMAKE_BINARY_DIR}/hexwords-${PROJECT_VERSION}.html)
-set(page_sources web/page.html.in web/page.css web/make_page.js web/modules.js web/listing.js
-    web/declarations.js web/vendor_files.js web/bitstream.js web/uf2.js web/boards.js web/serial.js
-    web/page.js)
+file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*.js)
+set(page_sources web/page/page.html.in web/page/page.css web/make_page.mjs web/board_table.mjs
+    examples/ice40/boards.txt ${page_modules})
 if(missing_board_tools OR NOT GNU_MAKE)
     add_custom_command(OUTPUT ${page}
         COMMAND ${CMAKE_COMMAND} -E echo "The page carries each board's released design, which needs"
@@ -51,7 +53,7 @@ if(missing_board_tools OR NOT GNU_MAKE)
         COMMAND ${CMAKE_COMMAND} -E false)
 else()
     add_custom_command(OUTPUT ${page}
-        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/make_page.js ${PROJECT_SOURCE_DIR}/web/page.html.in
+        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/make_page.mjs
                 $<TARGET_FILE:hexwords_page_module> ${PROJECT_VERSION}
                 ${PROJECT_SOURCE_DIR}/examples/vhdl/text_rom.vhd ${CMAKE_BINARY_DIR}/boards ${page}
         DEPENDS ${page_sources} examples/vhdl/text_rom.vhd hexwords_page_module ${released_designs})

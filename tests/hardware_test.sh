@@ -20,7 +20,7 @@
 #                              the build shows that text first; the iCEBreaker's Verilog
 #                              bitstream is also made with the commands for Windows; and, in
 #                              Verilog, the page's writer gives make swap's bitstream
-#                              (tests/board_writer.js)
+#                              (tests/board_writer.mjs)
 #   board-limits               on the iCEstick, built with a short pause: the text twice, through
 #                              the pause; a listing that fills the memory sent whole; listings
 #                              too long, empty, not a listing or missing refused before anything
@@ -112,11 +112,13 @@ refused() {
     grep -aF "$pattern" said || { cat said; fail "a memory of $shallow words was not refused"; }
 }
 
-# The boards: examples/ice40's Makefile holds each one's FPGA, package, clock in MHz and memory
-# depth; the page shows its commands for the iCEBreaker in Verilog, built in icebreaker-verilog.
+# The boards: examples/ice40's table holds each one's FPGA, package, clock and memory; the page
+# shows its commands for the iCEBreaker in Verilog, built in icebreaker-verilog.
 cells=$(dirname "$(command -v yosys)")/../share/yosys/ice40/cells_sim.v
-# board_of BOARD: its FPGA, package, clock in MHz, memory's words, file that programs it and drive.
-board_of() { awk -v board="$1" '$1 == board && $2 == ":=" { print $3, $4, $5, $6, $7, $8 }' "$examples/ice40/Makefile"; }
+# board_of BOARD FIELD...: those fields of the board's row of the table.
+board_of() {
+    awk -v board="$1" -v fields="${*:2}" -f "$examples/ice40/board.awk" "$examples/ice40/boards.txt"
+}
 make_f='make -f "$examples/ice40/Makefile"'
 build="$make_f BOARD=" swap="$make_f swap" prog="$make_f prog"
 # on_board START BOARD HDL FOLDER [FROM TO]...: the documented make command for that board and
@@ -147,14 +149,14 @@ shows_line() {
 # FOLDER/text.asc, and the netlist of FOLDER/text.asc, simulated at the board's clock, sends the
 # source's text once, or TIMES times when built with that pause, with a clean idle line after it.
 sends_text() {
-    local board=$1 folder=$2 source=$3 times=${4:-1} package mhz words settings=()
-    read -r _ package mhz words _ <<<"$(board_of "$board")"
+    local board=$1 folder=$2 source=$3 times=${4:-1} package mhz divide words settings=()
+    read -r package mhz divide words <<<"$(board_of "$board" package mhz divide words)"
     if (($# > 3)); then settings=(-P "serial_tb.LINES=$times" -P "serial_tb.PAUSE_CYCLES=$5"); fi
     icepack "$folder/text.asc" "$folder/again.bin"
     cmp "$folder/again.bin" "$folder/text.bin" || fail "$folder/text.bin is not icepack's of text.asc"
     icebox_vlog -d "$package" -p "$examples/ice40/$board.pcf" -n text_uart "$folder/text.asc" >netlist.v
     iverilog -g2005 -DNETLIST -DNO_ICE40_DEFAULT_ASSIGNMENTS -Wno-timescale -o netlist \
-        -P "serial_tb.CLOCK_HZ=${mhz}000000" -P "serial_tb.DEPTH=$words" "${settings[@]}" \
+        -P "serial_tb.CLOCK_HZ=${mhz}000000" -P "serial_tb.CLOCK_DIVIDE=$divide" -P "serial_tb.DEPTH=$words" "${settings[@]}" \
         "$repo/tests/serial_tb.v" netlist.v "$cells"
     for ((time = 0; time < times; time++)); do sent_text "$source"; done >expected
     vvp -n netlist >received
@@ -282,7 +284,7 @@ board-limits)
         env -u PWD make -C "$examples/ice40" swap BOARD=icestick LISTING=notes.hex BUILD=$folder
     # A folder holds one design: another board, language or pause is refused, and changes nothing.
     held="$PWD/$folder holds the verilog design for the icestick with a pause of $pause cycles, not"
-    refuses "$held the verilog design for the goboard" on_board "$build" goboard verilog $folder
+    refuses "$held the verilog design for the icebreaker" on_board "$build" icebreaker verilog $folder
     refuses "$held the vhdl design for the icestick with" on_board "$swap" icestick vhdl $folder \
         HDL=vhdl "HDL=vhdl PAUSE_CYCLES=$pause"
     refuses "$held the verilog design for the icebreaker with" on_board "$prog" icebreaker verilog \
@@ -355,7 +357,7 @@ board-*)
         (
             cd windows
             for start in 'icebram -g' 'yosys -q -p "read_verilog -defer text_rom.v text_uart.v;' \
-                'nextpnr-ice40 -q --up5k' 'icebram random.hex' 'icepack text.asc'; do
+                'nextpnr-ice40 -q ' 'icebram random.hex' 'icepack text.asc'; do
                 documented "$start"
             done
         ) >windows.log 2>&1 || { cat windows.log; fail "the commands for Windows failed"; }
@@ -365,20 +367,28 @@ board-*)
         # The page's writer, on the released design built here, writes make swap's bitstream for
         # a listing of every character and blank, one that fills the memory, and one word.
         make -s -f "$examples/ice40/Makefile" released BOARD="$board" BUILD="$folder" >released.log 2>&1 &&
-            node "$repo/web/word_places.js" "$folder" >>released.log 2>&1 ||
+            node "$repo/web/word_places.mjs" "$folder" >>released.log 2>&1 ||
             { cat released.log; fail "the $board's released design and its places were not made"; }
-        read -r _ _ _ words _ <<<"$(board_of "$board")"
+        words=$(board_of "$board" words)
         awk -v words="$words" 'BEGIN { for (i = 1; i <= words; i++) printf "%c", 90 - i % 59 }' >full.txt
         printf 'X' >one.txt
         for text in notes full one; do
             hexwords $text.txt $text.hex
             swaps "$board" verilog "$folder" $text.hex
-            node "$repo/tests/board_writer.js" "$folder" "$board" $text.hex || fail "the page's writer"
+            node "$repo/tests/board_writer.mjs" "$folder" "$board" $text.hex || fail "the page's writer"
         done
+        # A word more than the memory holds is refused, and the bitstream kept.
+        cp "$folder/text.bin" kept.bin
+        printf 'X' >>full.txt
+        hexwords full.txt long.hex
+        refuses "long.hex holds $((words + 1)) words, more than the $words of the $board's memory" \
+            on_board "$swap" "$board" verilog "$folder" notes.hex long.hex
+        cmp kept.bin "$folder/text.bin" || fail "refusing long.hex changed the bitstream"
     fi
     # make prog copies the file that programs a board with a drive onto that drive.
-    read -r _ _ _ _ file drive <<<"$(board_of "$board")"
-    if [[ $drive != - ]]; then
+    read -r file programmer <<<"$(board_of "$board" file programmer)"
+    file=${file%%:*}
+    if [[ $programmer == drive:* ]]; then
         mkdir drive
         on_board "$prog" "$board" "$hdl" "$folder" "BUILD=$folder" "BUILD=$folder DRIVE=drive" >prog.log 2>&1 ||
             { cat prog.log; fail "make prog did not copy the $board's file"; }

@@ -4,17 +4,19 @@
 // that the native program writes, saved through the page's real download link, with its words,
 // lines and the characters it leaves out, by kind; and, for a listing of up to 100,000 words,
 // the Quartus .mif and the Vivado .coe of its words, the same as srec_cat's and the awk recipe's
-// of docs/hardware.md; and the board files of the example, as the page's modules write them under
-// node. In Chromium also: text typed into the box, the
+// of docs/hardware.md; and every board's file for the example, as icebram and icepack write the
+// listing into the board's released design (and uf2.awk wraps it). In Chromium also: text typed
+// into the box, the
 // Verilog and VHDL declarations, loaded by Icarus and GHDL as the page shows them, with the Copy
 // button, the progress of a long conversion, a source that cannot be read, every control from
 // the keyboard, axe-core's WCAG 2.1 A and AA rules before and after a conversion, and for every
 // board the text typed, written into the board's bitstream, sent by its simulated chip and shown
 // by the page's serial reader.
-// Usage: node page_test.js ENGINE PAGE CASES_DIRECTORY [SCREENSHOTS_DIRECTORY]
+// Usage: node page_test.js ENGINE PAGE CASES_DIRECTORY BOARDS_DIRECTORY [SCREENSHOTS_DIRECTORY]
 //   ENGINE is chromium, firefox or webkit (which needs a display: run it under xvfb-run).
 //   CASES_DIRECTORY holds pairs NAME.txt and NAME.hex, the listing that NAME.txt must give;
-//   typed.txt, if there, is also typed into the box in Chromium.
+//   typed.txt, if there, is also typed into the box in Chromium. BOARDS_DIRECTORY is the page's
+//   build's boards folder: for each board, the released design as make released leaves it.
 // Needs puppeteer-core, selenium-webdriver and axe-core (from npm, on NODE_PATH) and Debian's
 // chromium, firefox-esr, webkit2gtk-driver, iverilog, ghdl, srecord, yosys and fpga-icestorm.
 'use strict';
@@ -26,7 +28,10 @@ const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 
-const [engine, page, casesDirectory, screenshots] = process.argv.slice(2);
+const [engine, page, casesDirectory, boardsDirectory, screenshots] = process.argv.slice(2);
+const examples = path.join(__dirname, '..', 'examples');
+// The board table, as its node reader gives it.
+const boardTable = async () => (await import('../web/board_table.mjs')).readBoardTable();
 const pageUrl = 'file://' + path.resolve(page);
 
 // Flags for a machine with no network and no user session, run as root.
@@ -589,48 +594,48 @@ async function sendsNothing(browser) {
     console.log(`ok: ${waysOut.length} ways out all refused; without the page's policy, all ${waysOut.length} reach the server`);
 }
 
-// In every engine, the page writes the board file that its own modules write under node, from
-// the released design that it carries: for sample.txt, the iCEBreaker's bitstream and the
-// pico-ice's UF2.
+// The file that programs a board with a listing, as the board's build makes it: icebram puts
+// the listing into the released design's placed form, icepack makes that a bitstream, and for a
+// board that takes UF2, uf2.awk wraps it.
+function builtBoardFile(work, { board, file, uf2Family }, listing) {
+    const folder = path.resolve(boardsDirectory, board);
+    const run = (command) => childProcess.execFileSync('bash', ['-c', command], { cwd: work, maxBuffer: 1 << 28 });
+    run(`icebram '${folder}/random.hex' '${listing}' <'${folder}/random.asc' >built.asc && icepack built.asc built.bin`);
+    if (file === 'bin') return fs.readFileSync(path.join(work, 'built.bin'));
+    return run(`od -An -v -tu1 built.bin | awk -v family=0x${uf2Family.toString(16)} -f '${examples}/ice40/uf2.awk' | ` +
+               'while read -r block; do printf "$block"; done');
+}
+
+// In every engine, the page writes every board's file for sample.txt byte for byte as the board's
+// build does.
 async function writesBoardFiles(browser) {
-    const { releasedDesign, boardFile } = require('../web/modules.js').loadModules(
-        ['bitstream.js', 'uf2.js', 'boards.js'], ['releasedDesign', 'boardFile']);
-    const carried = JSON.parse(fs.readFileSync(page, 'utf8').match(/^const releasedBoards = (.*);$/m)[1]);
-    const words = fs.readFileSync(path.join(casesDirectory, 'sample.hex'), 'utf8').split(/\s+/).filter(Boolean)
-        .map((word) => parseInt(word, 16));
-    for (const board of ['icebreaker', 'pico-ice']) {
-        const expected = boardFile(board, await releasedDesign(carried[board]), words, 'sample.hex');
+    const listing = path.join(casesDirectory, 'sample.hex');
+    for (const board of await boardTable()) {
+        const expected = builtBoardFile(browser.scratch, board, listing);
+        const name = `sample-${board.board}.${board.file}`;
         await browser.open();
         await browser.choose(path.join(casesDirectory, 'sample.txt'));
         await browser.outcome();
         await browser.run(`const board = document.getElementById('board');
                            board.value = arguments[0];
-                           board.dispatchEvent(new Event('change'));`, board);
-        for (let tries = 0; await browser.run("return document.getElementById('board-download').download") !==
-                            expected.name; ++tries) {
-            assert.ok(tries < 100, `no ${expected.name} offered`);
+                           board.dispatchEvent(new Event('change'));`, board.board);
+        for (let tries = 0; await browser.run("return document.getElementById('board-download').download") !== name;
+             ++tries) {
+            assert.ok(tries < 100, `no ${name} offered`);
             await pause(100);
         }
-        const written = await browser.download(expected.name, 'board-download');
-        assert.ok(written.equals(Buffer.from(expected.bytes)), `${expected.name} differs from node's`);
-        console.log(`ok: sample.txt gives ${expected.name}, ${written.length} bytes, as node writes it`);
+        const written = await browser.download(name, 'board-download');
+        assert.ok(written.equals(expected), `${name} differs from the build's`);
+        console.log(`ok: sample.txt gives ${name}, ${written.length} bytes, as the board's build writes it`);
     }
     // Where there is no Web Serial, the page says which browsers have it, and which terminals.
     const about = await browser.text('serial-about');
     assert.equal(about.includes('Chrome, Edge and Opera can'), !await browser.run("return 'serial' in navigator"), about);
 }
 
-// The boards of examples/ice40's Makefile: each one's package, clock in MHz, memory's words and
-// file.
-function boardTable() {
-    const makefile = fs.readFileSync(path.join(__dirname, '..', 'examples', 'ice40', 'Makefile'), 'utf8');
-    return [...makefile.matchAll(/^([a-z-]+) := (?:up5k|hx1k) (\S+) (\d+) (\d+) (bin|uf2) \S+$/gm)]
-        .map(([, board, boardPackage, mhz, words, extension]) => ({ board, boardPackage, mhz, words, extension }));
-}
-
 // What the board, programmed with this bitstream, sends: its netlist, from the bitstream back
 // (iceunpack, icebox_vlog), simulated at the board's clock with the serial receiver.
-function sentByBitstream(work, { board, boardPackage, mhz, words }, bitstream) {
+function sentByBitstream(work, { board, package: boardPackage, mhz, divide, words }, bitstream) {
     const run = (command, ...args) => {
         const { status, stdout, stderr } = childProcess.spawnSync(command, args, { cwd: work, maxBuffer: 1 << 28 });
         assert.equal(status, 0, `${command}: ${stderr}`);
@@ -639,11 +644,12 @@ function sentByBitstream(work, { board, boardPackage, mhz, words }, bitstream) {
     fs.writeFileSync(path.join(work, 'board.bin'), bitstream);
     run('iceunpack', 'board.bin', 'board.asc');
     fs.writeFileSync(path.join(work, 'netlist.v'), run('icebox_vlog', '-d', boardPackage, '-p',
-        path.join(__dirname, '..', 'examples', 'ice40', `${board}.pcf`), '-n', 'text_uart', 'board.asc'));
+        path.join(examples, 'ice40', `${board}.pcf`), '-n', 'text_uart', 'board.asc'));
     const yosys = run('sh', '-c', 'command -v yosys').toString().trim();
     const cells = path.join(path.dirname(yosys), '..', 'share', 'yosys', 'ice40', 'cells_sim.v');
     run('iverilog', '-g2005', '-DNETLIST', '-DNO_ICE40_DEFAULT_ASSIGNMENTS', '-Wno-timescale', '-o', 'netlist',
-        '-P', `serial_tb.CLOCK_HZ=${mhz}000000`, '-P', `serial_tb.DEPTH=${words}`, path.join(__dirname, 'serial_tb.v'),
+        '-P', `serial_tb.CLOCK_HZ=${mhz}000000`, '-P', `serial_tb.CLOCK_DIVIDE=${divide}`, '-P', `serial_tb.DEPTH=${words}`,
+        path.join(__dirname, 'serial_tb.v'),
         'netlist.v', cells);
     return run('vvp', '-n', 'netlist');
 }
@@ -675,8 +681,7 @@ function fakeSerial() {
 // the line that the page said it would; and those bytes, fed to the page through its serial
 // reader, show as that line.
 async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
-    const { fromUf2, picoIceFamily } = require('../web/modules.js').loadModules(
-        ['bitstream.js', 'uf2.js', 'boards.js'], ['fromUf2', 'picoIceFamily']);
+    const { fromUf2 } = await import('../web/page/uf2.js');
     await tab.evaluateOnNewDocument(fakeSerial);
     // A text of no word, and one a word too long for the iCEstick, are refused with their counts.
     for (const [typed, refusal] of [['lowercase', 'The listing holds no word'],
@@ -693,20 +698,21 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
         assert.ok(await tab.$eval('#board-ready', (ready) => ready.hidden), 'a refused text has a board file');
         console.log(`ok: ${typed.length} characters refused: ${await text('board-refused')}`);
     }
-    for (const board of boardTable()) {
-        const typed = `HEXWORDS ON THE ${board.board.toUpperCase()}: 1 + 1 = 2!  `;
+    for (const board of await boardTable()) {
+        // Its characters' codes hold a 0 and a 1 in each of their bits.
+        const typed = `${board.board.toUpperCase()}: ?@ Z! 1 + 1 = 2  `;
         const line = typed.trimEnd();
         await open();
         await tab.type('#text', typed);
         await outcome();
         await tab.select('#board', board.board);
         // Each key starts a conversion: the whole text's file is the one to wait for.
-        const name = `text-${board.board}.${board.extension}`;
+        const name = `text-${board.board}.${board.file}`;
         await tab.waitForFunction((wanted, whole) => document.getElementById('board-download').download === wanted &&
                                   document.getElementById('board-line').textContent === whole, {}, name, line);
         await tab.click('#board-download');
         const file = await saved(name);
-        const bitstream = board.extension === 'uf2' ? fromUf2(file, picoIceFamily) : file;
+        const bitstream = board.file === 'uf2' ? fromUf2(file, board.uf2Family) : file;
         const sent = sentByBitstream(scratch, board, bitstream);
         assert.equal(sent.toString('latin1'), line + '\r\n', `what the ${board.board} sends`);
         await tab.evaluate((bytes) => { window.fakeSerialBytes = bytes; }, [...sent]);

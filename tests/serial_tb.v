@@ -1,5 +1,5 @@
 // Receives what text_uart sends, as the computer's serial port would: 8N1 at BAUD, each bit
-// sampled in its middle at exactly that rate, from the design's clock at CLOCK_HZ. Prints the
+// sampled in its middle at exactly that rate, from the board's clock at CLOCK_HZ. Prints the
 // characters received, and ends after LINES line feeds and a watch of the idle line after the
 // last one. Fails on a frame whose stop bit is low, when the bits come more than 1% off the
 // baud rate, when the line stays silent for longer than the design takes to read its memory and
@@ -11,13 +11,15 @@
 `timescale 1ns / 1ps
 module serial_tb;
   parameter CLOCK_HZ = 12000000;
+  parameter CLOCK_DIVIDE = 1; // the design's clock is CLOCK_HZ divided by it
   parameter BAUD = 115200;
   parameter LINES = 1;
   parameter LISTING = "sample.hex";
   parameter DEPTH = 4096;
-  parameter PAUSE_CYCLES = CLOCK_HZ;
+  parameter PAUSE_CYCLES = CLOCK_HZ / CLOCK_DIVIDE; // of the design's clock
 
   localparam real CLOCK_NS = 1.0e9 / CLOCK_HZ;
+  localparam real DESIGN_CLOCK_NS = CLOCK_NS * CLOCK_DIVIDE;
   localparam real BIT_NS = 1.0e9 / BAUD;
 
   reg clock = 0;
@@ -26,14 +28,15 @@ module serial_tb;
 `ifdef NETLIST
   text_uart sender (.clock(clock), .tx(tx));
 `else
-  text_uart #(.LISTING(LISTING), .DEPTH(DEPTH), .CLOCK_HZ(CLOCK_HZ), .BAUD(BAUD),
+  text_uart #(.LISTING(LISTING), .DEPTH(DEPTH), .CLOCK_HZ(CLOCK_HZ),
+              .CLOCK_DIVIDE(CLOCK_DIVIDE), .BAUD(BAUD),
               .PAUSE_CYCLES(PAUSE_CYCLES)) sender (.clock(clock), .tx(tx));
 `endif
 
-  localparam real SILENCE_NS = (2.0 * DEPTH + 100) * CLOCK_NS + 12 * BIT_NS;
+  localparam real SILENCE_NS = (2.0 * DEPTH + 100) * DESIGN_CLOCK_NS + 12 * BIT_NS;
   // From the middle of the last stop bit: two frames' time, or up to a bit before the pause
   // ends when it is shorter (the pause runs from the start of the line feed).
-  localparam real PAUSE_LEFT_NS = PAUSE_CYCLES * CLOCK_NS - 10.5 * BIT_NS;
+  localparam real PAUSE_LEFT_NS = PAUSE_CYCLES * DESIGN_CLOCK_NS - 10.5 * BIT_NS;
   localparam real WATCH_NS = PAUSE_LEFT_NS < 20 * BIT_NS ? PAUSE_LEFT_NS : 20 * BIT_NS;
   integer lines = 0, characters = 0, first_line = 0, bit_index, edges = 0, edges_before_watch;
   real first_start = 0, last_start = 0, bit_time, deadline = SILENCE_NS;
@@ -63,7 +66,7 @@ module serial_tb;
       deadline = $realtime + SILENCE_NS;
       if (received == 8'h0a) begin
         lines = lines + 1;
-        deadline = deadline + PAUSE_CYCLES * CLOCK_NS;
+        deadline = deadline + PAUSE_CYCLES * DESIGN_CLOCK_NS;
       end
     end
     edges_before_watch = edges;
@@ -72,7 +75,7 @@ module serial_tb;
       $display("FAIL: the line moved after the last line feed, before its pause ended");
     end
     // Within a line, frames follow one another with the stop bit and a clock between them.
-    if (first_line > 1 && (bit_time > BIT_NS * 1.01 + CLOCK_NS / 10 || bit_time < BIT_NS * 0.99)) begin
+    if (first_line > 1 && (bit_time > BIT_NS * 1.01 + DESIGN_CLOCK_NS / 10 || bit_time < BIT_NS * 0.99)) begin
       $display("FAIL: a bit took %0.1f ns, not %0.1f", bit_time, BIT_NS);
     end
     $finish;

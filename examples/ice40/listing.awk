@@ -34,7 +34,7 @@ END {
     if (refused) exit 1
     if (words == 0) refuse(name " holds no word: there is no text to send")
     if (words > depth) refuse(name " holds " words " words, more than the " depth " of the " board "'s memory")
-    printf "%s: %d words, of the %d that the %s's memory holds; the board will send, once a second:\n", \
-        name, words, depth, board
+    printf "%s: %d word%s, of the %d that the %s's memory holds; the board will send, once a second:\n", \
+        name, words, words == 1 ? "" : "s", depth, board
     print substr(text, 1, sent)
 }

@@ -12,19 +12,45 @@ module text_uart #(
     parameter LISTING = "sample.hex", // the listing's file, or random words to swap one in for
     parameter DEPTH = 4096,           // the memory's words
     parameter CLOCK_HZ = 12000000,    // the board's clock
+    parameter CLOCK_DIVIDE = 1,       // 1, or the even number that the design divides it by
     parameter BAUD = 115200,
-    parameter PAUSE_CYCLES = CLOCK_HZ // between one sending and the next: about a second
+    parameter PAUSE_CYCLES = CLOCK_HZ / CLOCK_DIVIDE // between one sending and the next: a second
 ) (
     input wire clock,
     output reg tx = 1'b1 // idles high
 );
+  // The design runs on the board's clock or, where that is faster than the design meets its
+  // timing at (the Alchitry Cu's 100 MHz), on that clock divided by CLOCK_DIVIDE: the output of
+  // a flip-flop of its own, which the tools put on a global clock net.
+  localparam DESIGN_HZ = CLOCK_HZ / CLOCK_DIVIDE;
+  wire design_clock;
+  generate
+    if (CLOCK_DIVIDE == 1) begin : board_clock
+      assign design_clock = clock;
+    end else if (CLOCK_DIVIDE % 2 == 0) begin : divided_clock
+      reg [$clog2(CLOCK_DIVIDE) - 1:0] board_cycles = 0;
+      reg divided = 0;
+      always @(posedge clock) begin
+        if (board_cycles == CLOCK_DIVIDE / 2 - 1) begin
+          board_cycles <= 0;
+          divided <= !divided;
+        end else begin
+          board_cycles <= board_cycles + 1;
+        end
+      end
+      assign design_clock = divided;
+    end else begin : clock_divide_must_be_1_or_even
+      clock_divide_must_be_1_or_even error();
+    end
+  endgenerate
+
   localparam ADDRESS_BITS = DEPTH > 1 ? $clog2(DEPTH) : 1;
   localparam COUNT_BITS = ADDRESS_BITS + 1; // up to DEPTH itself
   // Clock cycles for each bit, rounded to the nearest: within 1% of the baud rate, or the
   // receiver would read the last bits of a character wrong.
-  localparam DIVISOR = (CLOCK_HZ + BAUD / 2) / BAUD;
-  localparam RATE_ERROR = CLOCK_HZ > DIVISOR * BAUD ? CLOCK_HZ - DIVISOR * BAUD
-                                                    : DIVISOR * BAUD - CLOCK_HZ;
+  localparam DIVISOR = (DESIGN_HZ + BAUD / 2) / BAUD;
+  localparam RATE_ERROR = DESIGN_HZ > DIVISOR * BAUD ? DESIGN_HZ - DIVISOR * BAUD
+                                                     : DIVISOR * BAUD - DESIGN_HZ;
   generate
     if (DIVISOR < 2 || RATE_ERROR * 100 >= DIVISOR * BAUD) begin : baud_rate_more_than_1_percent_off
       this_clock_cannot_make_the_baud_rate_within_1_percent error();
@@ -35,7 +61,7 @@ module text_uart #(
   reg [COUNT_BITS - 1:0] address = 0;
   wire [15:0] word;
   text_rom #(.LISTING(LISTING), .DEPTH(DEPTH)) rom (
-      .clock(clock), .address(address[ADDRESS_BITS - 1:0]), .word(word));
+      .clock(design_clock), .address(address[ADDRESS_BITS - 1:0]), .word(word));
 
   // The transmitter: a frame of ten bits, the start bit first and the stop bit last, shifted
   // out one bit every DIVISOR cycles; the line is high whenever no bit is left. The line is a
@@ -45,7 +71,7 @@ module text_uart #(
   reg [3:0] bits_left = 0;
   reg [$clog2(DIVISOR) - 1:0] bit_cycles = 0;
   wire idle = bits_left == 0;
-  always @(posedge clock) tx <= idle | frame[0];
+  always @(posedge design_clock) tx <= idle | frame[0];
 
   localparam SCANNING = 2'd0, SENDING = 2'd1, PAUSING = 2'd2;
   reg [1:0] state = SCANNING;
@@ -71,7 +97,7 @@ module text_uart #(
     end
   end
 
-  always @(posedge clock) begin
+  always @(posedge design_clock) begin
     if (start_frame) begin
       frame <= {1'b1, character, 1'b0};
       bits_left <= 10;

@@ -17,17 +17,26 @@ entity text_uart is
     LISTING : string := "sample.hex"; -- the listing's file, or random words to swap one in for
     DEPTH : positive := 4096;         -- the memory's words
     CLOCK_HZ : positive := 12000000;  -- the board's clock
+    CLOCK_DIVIDE : positive := 1;     -- 1, or the even number that the design divides it by
     BAUD : positive := 115200;
-    PAUSE_CYCLES : positive := CLOCK_HZ); -- between one sending and the next: about a second
+    PAUSE_CYCLES : positive := CLOCK_HZ / CLOCK_DIVIDE); -- between one sending and the next: a second
   port (
     clock : in std_logic;
     tx : out std_logic); -- idles high
 end entity;
 
 architecture rtl of text_uart is
+  -- The design runs on the board's clock or, where that is faster than the design meets its
+  -- timing at (the Alchitry Cu's 100 MHz), on that clock divided by CLOCK_DIVIDE: the output of
+  -- a flip-flop of its own, which the tools put on a global clock net.
+  constant DESIGN_HZ : positive := CLOCK_HZ / CLOCK_DIVIDE;
+  signal design_clock : std_logic;
+  signal divided : std_logic := '0';
+  signal board_cycles : natural range 0 to CLOCK_DIVIDE / 2 := 0;
+
   -- Clock cycles for each bit, rounded to the nearest: within 1% of the baud rate, or the
   -- receiver would read the last bits of a character wrong.
-  constant DIVISOR : positive := (CLOCK_HZ + BAUD / 2) / BAUD;
+  constant DIVISOR : positive := (DESIGN_HZ + BAUD / 2) / BAUD;
 
   -- The memory, read a clock after its address is set.
   signal address : natural range 0 to DEPTH := 0;
@@ -54,14 +63,35 @@ architecture rtl of text_uart is
   signal start_frame : boolean;
   signal character : std_logic_vector(7 downto 0);
 begin
-  assert DIVISOR >= 2 and abs (CLOCK_HZ - DIVISOR * BAUD) * 100 < DIVISOR * BAUD
-    report "a clock of " & integer'image(CLOCK_HZ) & " Hz cannot make " & integer'image(BAUD) &
+  assert DIVISOR >= 2 and abs (DESIGN_HZ - DIVISOR * BAUD) * 100 < DIVISOR * BAUD
+    report "a clock of " & integer'image(DESIGN_HZ) & " Hz cannot make " & integer'image(BAUD) &
            " baud within 1%"
     severity failure;
+  assert CLOCK_DIVIDE = 1 or CLOCK_DIVIDE mod 2 = 0
+    report "CLOCK_DIVIDE must be 1 or even, not " & integer'image(CLOCK_DIVIDE)
+    severity failure;
+
+  board_clock : if CLOCK_DIVIDE = 1 generate
+    design_clock <= clock;
+  end generate;
+  divided_clock : if CLOCK_DIVIDE > 1 generate
+    process (clock)
+    begin
+      if rising_edge(clock) then
+        if board_cycles = CLOCK_DIVIDE / 2 - 1 then
+          board_cycles <= 0;
+          divided <= not divided;
+        else
+          board_cycles <= board_cycles + 1;
+        end if;
+      end if;
+    end process;
+    design_clock <= divided;
+  end generate;
 
   rom : entity work.text_rom
     generic map (LISTING => LISTING, DEPTH => DEPTH)
-    port map (clock => clock, address => minimum(address, DEPTH - 1), word => word);
+    port map (clock => design_clock, address => minimum(address, DEPTH - 1), word => word);
 
   idle <= bits_left = 0;
   tx <= line;
@@ -81,9 +111,9 @@ begin
     end if;
   end process;
 
-  process (clock)
+  process (design_clock)
   begin
-    if rising_edge(clock) then
+    if rising_edge(design_clock) then
       line <= '1' when idle else frame(0);
       if start_frame then
         frame <= '1' & character & '0';

@@ -1,27 +1,26 @@
 // What a board sends over its serial port, read with the browser's Web Serial API and shown as
 // lines of text. No DOM here: the page gives the port and shows the text.
-'use strict';
 
-// The lines of the bytes read so far, in reads of any size: each line ends at a line feed, a
-// carriage return anywhere is dropped, and a byte that is not a printable ASCII character is
-// shown as \xNN. Only the last `keep` whole lines are kept, and the line still arriving.
-function serialLines(keep = 100) {
-  const lines = [];
+// The lines of the bytes read, in reads of any size: add(bytes) gives the lines that they end,
+// each at a line feed, and arriving() the line still arriving. A carriage return anywhere is
+// dropped, and a byte that is not a printable ASCII character is shown as \xNN.
+export function serialLines() {
   let arriving = '';
   return {
     add(bytes) {
+      const ended = [];
       for (const byte of bytes) {
         if (byte === 0x0a) {
-          lines.push(arriving);
+          ended.push(arriving);
           arriving = '';
-          if (lines.length > keep) lines.shift();
         } else if (byte !== 0x0d) {
           arriving += byte >= 0x20 && byte < 0x7f ? String.fromCharCode(byte)
                                                   : '\\x' + byte.toString(16).padStart(2, '0');
         }
       }
+      return ended;
     },
-    text: () => lines.join('\n') + (lines.length > 0 ? '\n' : '') + arriving,
+    arriving: () => arriving,
   };
 }
 
@@ -35,7 +34,7 @@ const garbled = ['BreakError', 'FramingError', 'ParityError', 'BufferOverrunErro
 // break) goes on with the next, as the port allows. done resolves with how it ended: 'stopped',
 // 'lost' (unplugged, or closed by the system) or 'ended' (the port ended its stream), and
 // rejects where the port does not open or fails otherwise.
-function readSerial(port, onBytes) {
+export function readSerial(port, onBytes) {
   let reader = null;
   let stopping = false;
   const done = (async () => {

@@ -2,13 +2,12 @@
 // block of 512 bytes for every 256 of the file, each with its flash address and the family of
 // boards it is for. The pico-ice's RP2040 writes each block's 256 bytes at that address of the
 // FPGA's flash memory, from 0, where the FPGA reads its bitstream.
-'use strict';
 
 const uf2Block = { size: 512, payload: 256, magicStart0: 0x0a324655, magicStart1: 0x9e5d5157,
                    magicEnd: 0x0ab16f30, familyPresent: 0x2000 };
 
 // The bytes as UF2 blocks of the family, from address 0, the last block padded with zeros.
-function toUf2(bytes, family) {
+export function toUf2(bytes, family) {
   const blocks = Math.ceil(bytes.length / uf2Block.payload);
   const uf2 = new Uint8Array(blocks * uf2Block.size);
   const view = new DataView(uf2.buffer);
@@ -24,7 +23,7 @@ function toUf2(bytes, family) {
 
 // The bytes that UF2 blocks of the family hold, from address 0 on, padding and all. Throws an
 // Error that says why where a block is not whole, of another family, or not where it belongs.
-function fromUf2(uf2, family) {
+export function fromUf2(uf2, family) {
   if (uf2.length === 0 || uf2.length % uf2Block.size !== 0) throw new Error('not whole UF2 blocks');
   const blocks = uf2.length / uf2Block.size;
   const view = new DataView(uf2.buffer, uf2.byteOffset, uf2.length);

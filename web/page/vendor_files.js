@@ -1,11 +1,11 @@
 // The files that vendors' memory IP reads. No DOM here.
-'use strict';
+import { wordsOf } from './listing_words.js';
 
 // The files that vendors' memory IP reads, with the listing's words and nothing else: Quartus's
 // Memory Initialization File laid out as SRecord's srec_cat writes one (fourteen words a line
 // after the address of the first, in capitals), and Vivado's coefficient file as the awk recipe
 // of hexwords' docs/hardware.md writes one (a word a line, each but the last with its comma).
-const vendorFiles = {
+export const vendorFiles = {
   mif: async (listing, words) => {
     const parts = ['-- The words of a hexwords listing, for Quartus\n', `DEPTH = ${words};\n`,
                    'WIDTH = 16;\nADDRESS_RADIX = HEX;\nDATA_RADIX = HEX;\nCONTENT BEGIN\n'];

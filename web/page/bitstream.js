@@ -8,7 +8,6 @@
 // wide and as high as the commands before it set, then two zero bytes. A CRC-16 (polynomial
 // 0x1021) runs from the command that resets it (01 05) up to and including the one that checks
 // it (22), whose payload it is; the wakeup command (01 06) ends the list.
-'use strict';
 
 const crcTable = Uint16Array.from({ length: 256 }, (_, byte) => {
   let crc = byte << 8;
@@ -17,7 +16,7 @@ const crcTable = Uint16Array.from({ length: 256 }, (_, byte) => {
 });
 
 // The CRC of bytes from start up to end, from 0xffff.
-function crc16(bytes, start, end) {
+export function crc16(bytes, start, end) {
   let crc = 0xffff;
   for (let at = start; at < end; ++at) crc = (crc << 8 & 0xffff) ^ crcTable[crc >> 8 ^ bytes[at]];
   return crc;
@@ -27,7 +26,7 @@ function crc16(bytes, start, end) {
 // start, end }] of their bytes, crcFrom, crcCheck (the check command's place), configWidth (the
 // configuration memory's width, which tells the chip) }. Throws an Error that says why where the
 // bytes are not such a bitstream or the CRC does not check.
-function readBitstream(bytes) {
+export function readBitstream(bytes) {
   const refuse = (why) => { throw new Error('not an iCE40 bitstream as icepack writes one: ' + why); };
   let at = 0;
   while (at + 4 <= bytes.length && !(bytes[at] === 0x7e && bytes[at + 1] === 0xaa && bytes[at + 2] === 0x99 &&
@@ -74,14 +73,14 @@ function readBitstream(bytes) {
 
 // Whether every place, a bit's number counted from the first byte's highest bit, lies in the
 // block memories of a layout.
-function inBlockMemories(layout, places) {
+export function inBlockMemories(layout, places) {
   const memories = layout.blockMemories;
   return places.every((place) => memories.some(({ start, end }) => place >= start * 8 && place < end * 8));
 }
 
 // The bitstream with words in its memory: bit j of word i goes to places[16 * i + j], and the
 // memory's words past the given ones are 0000, as icebram writes them. Then the CRC again.
-function withWords(released, layout, places, words) {
+export function withWords(released, layout, places, words) {
   const bytes = released.slice();
   for (let place = 0; place < places.length; ++place) {
     const word = place >> 4 < words.length ? words[place >> 4] : 0;

@@ -1,5 +1,5 @@
 // The declaration of a memory that holds a listing, in Verilog and in VHDL. No DOM here.
-'use strict';
+import { vhdlReadListing } from './carried.js';
 
 // A file name as a string literal of each language.
 const verilogString = (name) => '"' + name.replace(/[\\"]/g, '\\$&') + '"';
@@ -8,7 +8,7 @@ const vhdlString = (name) => '"' + name.replaceAll('"', '""') + '"';
 // The declaration of a memory of exactly the listing's words, filled from the listing, in each
 // language. VHDL's is pasted in two places: the context clauses before the entity, the rest in
 // the architecture's declarative part.
-const declarations = {
+export const declarations = {
   verilog: (words, name) => `reg [15:0] rom [0:${words - 1}];\n` +
                             `initial $readmemh(${verilogString(name)}, rom);`,
   vhdl: (words, name) => '-- At the top of the file:\n' +

@@ -7,18 +7,16 @@
 // place in BUILD/random.bin, counted in bits from the first byte's highest. It checks that each
 // bit lies in exactly one place, in the block memories, and that random.bin holds there the
 // random words.
-// Usage: node word_places.js BUILD
-'use strict';
-const childProcess = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
-const { readBitstream, inBlockMemories } = require('./modules.js').loadModules(
-    ['bitstream.js'], ['readBitstream', 'inBlockMemories']);
+// Usage: node word_places.mjs BUILD
+import childProcess from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { inBlockMemories, readBitstream } from './page/bitstream.js';
+import { wordValues } from './page/listing_words.js';
 
 const folder = process.argv[2];
 const inFolder = (name) => path.join(folder, name);
-const randomWords = fs.readFileSync(inFolder('random.hex'), 'utf8').split(/\s+/).filter(Boolean)
-  .map((word) => parseInt(word, 16));
+const randomWords = wordValues(fs.readFileSync(inFolder('random.hex'), 'utf8'));
 const bits = 16 * randomWords.length;
 const listings = Math.ceil(Math.log2(bits + 1)); // numbers 1 to bits: 0 is no bit of the memory
 

@@ -1,12 +1,19 @@
-// The page's wiring: what each control does, and what the page shows.
-'use strict';
+// The page's wiring: what each control of the listing does, and what the page shows of it; the
+// board part has a module of its own.
+import { startBoardPart } from './board_part.js';
+import { bytesFromBase64 } from './base64.js';
+import { moduleBase64 } from './carried.js';
+import { declarations } from './declarations.js';
+import { blockSize, listingOf, previewSize } from './listing.js';
+import { listingName, madeFromListing } from './names.js';
+import { vendorFiles } from './vendor_files.js';
+import { bytesText, counted, droppedText } from './wording.js';
 
 // A conversion that takes longer than this shows its progress.
 const progressDelay = 500;
 
 const $ = (id) => document.getElementById(id);
-const converter = WebAssembly.instantiate(
-    Uint8Array.from(atob(moduleBase64), (character) => character.charCodeAt(0)), {})
+const converter = WebAssembly.instantiate(bytesFromBase64(moduleBase64), {})
   .then(({ instance }) => {
     instance.exports._initialize();
     const block = instance.exports.hexwords_block(blockSize);
@@ -15,6 +22,7 @@ const converter = WebAssembly.instantiate(
     return { exports: instance.exports, block, listing: block + blockSize, counts };
   });
 let downloadUrl = null;
+const boardPart = startBoardPart();
 
 let shownMemory = { words: 0, name: '' };
 
@@ -51,7 +59,7 @@ function offerVendorFiles(listing, words, name) {
   for (const format of Object.keys(vendorFiles)) {
     const link = $('download-' + format);
     link.href = '#';
-    link.download = name.replace(/\.hex$/, '') + '.' + format;
+    link.download = madeFromListing(name, '.' + format);
   }
 }
 
@@ -81,6 +89,7 @@ function hideProgress() {
 // conversion shows its progress in the result's place until the result replaces it.
 async function convert(source, sourceName, name) {
   const conversion = ++conversions;
+  boardPart.listingChanging();
   const isCurrent = () => conversion === conversions;
   hideProgress();
   $('error').hidden = true;
@@ -110,6 +119,7 @@ async function convert(source, sourceName, name) {
                                                     : 'Error: ' + failure.message;
     $('error').textContent = message;
     $('error').hidden = false;
+    boardPart.noListing();
     return;
   }
   if (!isCurrent()) return;
@@ -128,7 +138,7 @@ async function convert(source, sourceName, name) {
   $('download').textContent = 'Download ' + name;
   showMemory(converted.words, converted.lines, name);
   offerVendorFiles(converted.blob, converted.words, name);
-  offerBoardFile(converted.blob, converted.words, name);
+  boardPart.listingShown(converted.blob, converted.words, name);
   $('preview').textContent = converted.preview + (converted.blob.size > previewSize ? '\n…' : '');
   $('result').hidden = false;
 }
@@ -144,6 +154,7 @@ $('text').addEventListener('input', () => {
     ++conversions;
     hideProgress();
     $('result').hidden = true;
+    boardPart.noListing();
     return;
   }
   convert(new Blob([new TextEncoder().encode(text)]), 'Typed text', 'text.hex');
@@ -178,120 +189,13 @@ document.addEventListener('drop', (event) => {
   $('drop').classList.remove('over');
   if (event.dataTransfer.files.length > 0) convertFile(event.dataTransfer.files[0]);
 });
-// The board file of the shown listing, for the chosen board, made whenever either changes. Every
-// board's released design is inflated and checked once, when the first listing is shown.
-let boardListing = null;
-let boardUrl = null;
-const designs = {};
-for (const [board, { name }] of Object.entries(boards)) $('board').add(new Option(name, board));
 
-function offerBoardFile(listing, words, name) {
-  if (Object.keys(designs).length === 0) {
-    for (const board of Object.keys(boards)) {
-      designs[board] = releasedDesign(releasedBoards[board]);
-      designs[board].catch(() => {}); // met where the board is chosen
-    }
-  }
-  boardListing = { listing, words, name, wordValues: null };
-  showBoardFile();
-}
-
-async function showBoardFile() {
-  const shown = boardListing, board = $('board').value;
-  if (shown === null) return;
-  const isCurrent = () => shown === boardListing && board === $('board').value;
-  const refuse = (why) => {
-    $('board-ready').hidden = true;
-    $('board-refused').textContent = why;
-    $('board-refused').hidden = false;
-  };
-  let design;
-  try {
-    design = await designs[board];
-  } catch (failure) {
-    if (isCurrent()) refuse(`The page cannot write the ${boards[board].name}'s bitstream: ${failure.message}.`);
-    return;
-  }
-  if (!isCurrent()) return;
-  const refused = refusal(board, design.depth, shown.words);
-  if (refused !== null) {
-    refuse(refused);
-    return;
-  }
-  if (shown.wordValues === null) {
-    const values = [];
-    for await (const some of wordsOf(shown.listing)) values.push(...some.map((word) => parseInt(word, 16)));
-    shown.wordValues = values;
-  }
-  if (!isCurrent()) return;
-  const file = boardFile(board, design, shown.wordValues, shown.name);
-  if (boardUrl !== null) URL.revokeObjectURL(boardUrl);
-  boardUrl = URL.createObjectURL(new Blob([file.bytes], { type: 'application/octet-stream' }));
-  const line = sentLine(shown.wordValues);
-  $('board-sends').textContent = line === ''
-    ? `The ${boards[board].name} will send an empty line, once a second: the text has blanks, but no ` +
-      'character from ! to Z.'
-    : `The ${boards[board].name} will send this line, once a second:`;
-  $('board-line').textContent = line;
-  $('board-download').href = boardUrl;
-  $('board-download').download = file.name;
-  $('board-download').textContent = 'Download ' + file.name;
-  $('board-program').textContent = boards[board].program(file.name);
-  $('board-refused').hidden = true;
-  $('board-ready').hidden = false;
-}
-
-$('board').addEventListener('change', showBoardFile);
-
-// What the board sends, read from its serial port where the browser has Web Serial.
-let reading = null;
-const endings = { stopped: 'Stopped.', lost: 'The port went away: the board was unplugged.',
-                  ended: 'The port closed.' };
-
-if (!('serial' in navigator)) {
-  $('serial-about').textContent = 'This browser cannot read a serial port: Chrome, Edge and Opera can, ' +
-    'on Windows, macOS, Linux and ChromeOS; Firefox and Safari cannot. Or see the text in a terminal: ' +
-    'tio -b 115200 /dev/ttyUSB1 on Linux, screen /dev/cu.usbserial-NAME 115200 on a Mac, PuTTY on ' +
-    'Windows, as hexwords\' docs/hardware.md shows.';
-  $('serial-start').hidden = true;
-} else {
-  $('serial-about').textContent = 'Programmed, the board sends its line once a second over its USB ' +
-    'serial port, at 115200 baud: choose that port to see it here.';
-}
-
-$('serial-start').addEventListener('click', async () => {
-  let port;
-  try {
-    port = await navigator.serial.requestPort();
-  } catch {
-    $('serial-status').textContent = 'No port was chosen.';
-    return;
-  }
-  const lines = serialLines();
-  $('serial-text').textContent = '';
-  $('serial-text').hidden = false;
-  reading = readSerial(port, (bytes) => {
-    lines.add(bytes);
-    $('serial-text').textContent = lines.text();
-  });
-  $('serial-start').hidden = true;
-  $('serial-stop').hidden = false;
-  $('serial-status').textContent = 'Reading at 115200 baud…';
-  try {
-    $('serial-status').textContent = endings[await reading.done];
-  } catch (failure) {
-    $('serial-status').textContent = 'The port could not be read: ' + failure.message +
-      (['InvalidStateError', 'NetworkError'].includes(failure.name) ? ' Is a terminal holding it?' : '');
-  }
-  reading = null;
-  $('serial-stop').hidden = true;
-  $('serial-start').hidden = false;
-});
-
-$('serial-stop').addEventListener('click', () => reading?.stop());
-
-converter.catch(() => {
-  $('error').textContent = 'This browser cannot run the converter: it needs WebAssembly with SIMD ' +
-                           '(Chrome 91, Firefox 89, Safari 16.4 or later).';
+// A browser without WebAssembly's SIMD cannot compile the module; one that can, but gives it no
+// memory, says so.
+converter.catch((failure) => {
+  $('error').textContent = failure instanceof WebAssembly.CompileError
+    ? 'This browser cannot run the converter: it needs WebAssembly with SIMD (Chrome 91, Firefox 89, ' +
+      'Safari 16.4 or later).'
+    : 'The converter cannot start: ' + failure.message + '.';
   $('error').hidden = false;
 });

@@ -1,0 +1,319 @@
+// The page's modules that touch no DOM, under node's test runner, against answers known apart
+// from them: bytes made by hand, the CRC's check value, uf2.awk, node's zlib and TextDecoder, and
+// a fake Web Serial port that behaves as the browser's does.
+// Usage: node --test page_modules_test.mjs
+import assert from 'node:assert/strict';
+import childProcess from 'node:child_process';
+import { describe, test } from 'node:test';
+import zlib from 'node:zlib';
+import { readBoardTable } from '../web/board_table.mjs';
+import { crc16, inBlockMemories, readBitstream, withWords } from '../web/page/bitstream.js';
+import { boardFile, refusal } from '../web/page/board_file.js';
+import { packDesign, unpackDesign } from '../web/page/carried_designs.js';
+import { valuesOf, wordsIn } from '../web/page/listing_words.js';
+import { listingName, madeFromListing } from '../web/page/names.js';
+import { utf8Counter } from '../web/page/outside_ascii.js';
+import { sentLine } from '../web/page/sent_line.js';
+import { readSerial, serialLines } from '../web/page/serial.js';
+import { fromUf2, toUf2 } from '../web/page/uf2.js';
+import { bytesText, counted } from '../web/page/wording.js';
+
+const bytesOf = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
+const hex = (bytes) => Buffer.from(bytes).toString('hex');
+const fromHex = (text) => Uint8Array.from(Buffer.from(text.replaceAll(' ', ''), 'hex'));
+const boards = Object.fromEntries(readBoardTable().map((row) => [row.board, row]));
+
+// A small bitstream as icepack lays one out: a comment, the preamble, the CRC's reset, a
+// configuration run of 16 x 2 bits, a block memory run of 16 x 4 bits at byte 44, the CRC (its
+// two bytes given, worked out by hand) and the wakeup.
+const memoryStart = 44;
+const bitstreamOf = (memory, crc) => fromHex('ff0000ff 7eaa997e 5100 0105 920020 62000f 720002 820000 1100 0101 ' +
+  `aa55aa55 0000 720004 1100 820000 0103 ${memory} 0000 22 ${crc} 0106 00`);
+const released = () => bitstreamOf('12345678 9abcdef0', '2b21');
+
+describe('bitstream', () => {
+  test('the CRC is CRC-16/CCITT-FALSE, whose check value is 0x29b1', () => {
+    assert.equal(crc16(bytesOf('123456789'), 0, 9), 0x29b1);
+  });
+
+  test('a bitstream is read: its block memory, CRC and configuration width', () => {
+    assert.deepEqual({ ...readBitstream(released()) },
+                     { blockMemories: [{ start: memoryStart, end: memoryStart + 8 }], crcFrom: 12, crcCheck: 54,
+                       configWidth: 16 });
+  });
+
+  const damaged = [
+    ['a bit of its memory flipped', (bytes) => { bytes[memoryStart] ^= 1; }, 'its CRC does not check'],
+    ['its end cut off', (bytes) => bytes.subarray(0, 57), 'it ends before its wakeup command'],
+    ['its memory cut short', (bytes) => bytes.subarray(0, 50), 'does not end as it should'],
+    ['no preamble', (bytes) => { bytes[6] = 0; }, 'no preamble'],
+    ['a run not ended by two zero bytes', (bytes) => { bytes[32] = 1; }, 'does not end as it should'],
+    ['an unknown command', (bytes) => { bytes[8] = 0xa1; }, 'command 0xa1'],
+  ];
+  for (const [what, damage, why] of damaged) {
+    test(`a bitstream with ${what} is refused: ${why}`, () => {
+      const bytes = released();
+      assert.throws(() => readBitstream(damage(bytes) ?? bytes), { message: new RegExp(why) });
+    });
+  }
+
+  // Bit j of word i: in the first layout at bit 15 - j of the big-endian word at byte 44 + 2 i;
+  // in the second scattered over the memory's 64 bits, at (37 p + 5) mod 64 for p = 16 i + j.
+  const straight = Array.from({ length: 32 }, (_, p) => (memoryStart + 2 * (p >> 4)) * 8 + 15 - (p & 15));
+  const scattered = Array.from({ length: 32 }, (_, p) => memoryStart * 8 + (p * 37 + 5) % 64);
+  const written = [
+    [straight, [0xa5c3, 0x0ff0], 'a5c30ff0 9abcdef0', '7e9e'],
+    [straight, [0x8001], '80010000 9abcdef0', 'c097'],
+    [straight, [], '00000000 9abcdef0', '2678'],
+    [scattered, [0xa5c3, 0x0ff0], '17a612a0 bafcd5d4', 'f2a8'],
+    [scattered, [0x8001], '16241220 8890c4d0', 'e4b1'],
+    [scattered, [], '12241220 889044d0', '9726'],
+  ];
+  for (const [places, words, memory, crc] of written) {
+    test(`words ${words.map((word) => word.toString(16))} written ${places === straight ? 'in order' : 'scattered'}: ` +
+         `memory ${memory}, CRC ${crc}`, () => {
+      const bytes = released();
+      assert.equal(hex(withWords(bytes, readBitstream(bytes), places, words)), hex(bitstreamOf(memory, crc)));
+    });
+  }
+
+  const edges = [[memoryStart * 8, true], [(memoryStart + 8) * 8 - 1, true], [memoryStart * 8 - 1, false],
+                 [(memoryStart + 8) * 8, false]];
+  for (const [place, inside] of edges) {
+    test(`bit ${place} is ${inside ? '' : 'not '}in the block memory of bytes 44 to 51`, () => {
+      assert.equal(inBlockMemories(readBitstream(released()), [straight[0], place]), inside);
+    });
+  }
+});
+
+describe('UF2', () => {
+  const family = boards['pico-ice'].uf2Family;
+  for (const size of [1, 255, 256, 257, 1000]) {
+    const bytes = Uint8Array.from({ length: size }, (_, at) => at * 7 % 251);
+    test(`${size} bytes: the blocks that uf2.awk writes, which read back`, () => {
+      const uf2 = toUf2(bytes, family);
+      const awk = childProcess.execFileSync('bash', ['-c',
+          'od -An -v -tu1 | awk -v family="$1" -f "$0" | while read -r block; do printf "$block"; done',
+          new URL('../examples/ice40/uf2.awk', import.meta.url).pathname, `0x${family.toString(16)}`], { input: bytes });
+      assert.equal(hex(uf2), hex(awk));
+      const back = fromUf2(uf2, family);
+      assert.equal(hex(back.subarray(0, size)), hex(bytes));
+      assert.ok(back.subarray(size).every((byte) => byte === 0));
+    });
+  }
+  test('a block begins with the magic numbers, the family flag, its address, size, number and count, and the family', () => {
+    assert.equal(hex(toUf2(new Uint8Array(300), 0x792e7263).subarray(512, 512 + 32)),
+                 '5546320a57515d9e002000000001000000010000010000000200000063722e79');
+  });
+
+  const wrong = [
+    ['another family', (view) => view.setUint32(512 + 28, 0xe48bff56, true), 'another field 7'],
+    ['a block at the wrong address', (view) => view.setUint32(512 + 12, 0, true), 'another field 3'],
+    ['blocks out of order', (view) => view.setUint32(512 + 20, 0, true), 'another field 5'],
+    ['another magic number', (view) => view.setUint32(1020, 0, true), 'another end'],
+  ];
+  for (const [what, damage, why] of wrong) {
+    test(`a UF2 with ${what} is refused`, () => {
+      const uf2 = toUf2(new Uint8Array(600), family);
+      damage(new DataView(uf2.buffer));
+      assert.throws(() => fromUf2(uf2, family), { message: new RegExp(why) });
+    });
+  }
+  test('a UF2 that is not whole blocks is refused', () => {
+    assert.throws(() => fromUf2(new Uint8Array(511), family), { message: /not whole/ });
+  });
+});
+
+describe('boards', () => {
+  const lines = [
+    [[0x4800, 0x0000, 0x5700], 'H W'],
+    [[0x4100, 0x0000, 0x0000], 'A'],
+    [[0x0000, 0x2100, 0x5a00], ' !Z'],
+    [[0x0000, 0x0000], ''],
+    [[], ''],
+    [[0x0041, 0x7f00], '\\x00\\x7f'],
+  ];
+  for (const [words, line] of lines) {
+    test(`words ${words.map((word) => word.toString(16))} send "${line}"`, () => assert.equal(sentLine(words), line));
+  }
+
+  const refusals = [
+    [0, /^The listing holds no word, so the board would send nothing/],
+    [4097, /^The listing holds 4,097 words, more than the 4,096 of the iCEstick's memory\.$/],
+    [4096, null],
+    [1, null],
+  ];
+  for (const [words, why] of refusals) {
+    test(`${words} words on the iCEstick: ${why ?? 'taken'}`, () => {
+      const said = refusal(boards.icestick, 4096, words);
+      if (why === null) assert.equal(said, null);
+      else assert.match(said, why);
+    });
+  }
+
+  test('a board\'s file is named for the listing and the board, in its own kind', () => {
+    const bytes = released();
+    const design = { bitstream: bytes, layout: readBitstream(bytes), places: [], depth: 0 };
+    const stick = boardFile(boards.icestick, design, [], 'notes.hex');
+    assert.deepEqual([stick.name, hex(stick.bytes)], ['notes-icestick.bin', hex(bytes)]);
+    const pico = boardFile(boards['pico-ice'], design, [], 'text.hex');
+    assert.deepEqual([pico.name, hex(fromUf2(pico.bytes, boards['pico-ice'].uf2Family).subarray(0, bytes.length))],
+                     ['text-pico-ice.uf2', hex(bytes)]);
+  });
+
+  const places = Array.from({ length: 32 }, (_, bit) => memoryStart * 8 + 63 - bit);
+  test('a design is packed as its deflated bitstream and the steps from one place to the next', async () => {
+    const packed = await packDesign(released(), places);
+    assert.equal(packed.size, released().length);
+    assert.equal(hex(zlib.inflateSync(Buffer.from(packed.bitstream, 'base64'))), hex(released()));
+    const steps = new Int32Array(new Uint8Array(zlib.inflateSync(Buffer.from(packed.places, 'base64'))).buffer);
+    assert.deepEqual([...steps], [memoryStart * 8 + 63, ...new Array(31).fill(-1)]);
+  });
+
+  // What the page carries for a bitstream and its places, packed here with zlib.
+  const carried = (bitstream, stepped, size = bitstream.length) => ({
+    size, bitstream: zlib.deflateSync(bitstream).toString('base64'),
+    places: zlib.deflateSync(Buffer.from(Int32Array.from(stepped).buffer)).toString('base64') });
+  const steps = [memoryStart * 8 + 63, ...new Array(31).fill(-1)];
+  test('a carried design is unpacked, with its places and its depth', async () => {
+    const design = await unpackDesign(carried(released(), steps));
+    assert.equal(design.depth, 2);
+    assert.deepEqual([...design.places], places);
+    assert.equal(hex(design.bitstream), hex(released()));
+  });
+  const unusable = [
+    ['cut short', () => carried(released().subarray(0, 60), steps, 61), /not whole/],
+    ['whose CRC does not check', () => carried(released().map((byte, at) => at === 50 ? byte ^ 1 : byte), steps),
+     /CRC does not check/],
+    ['whose places are outside its memory', () => carried(released(), [steps[0] - 64, ...steps.slice(1)]),
+     /does not hold its memory/],
+  ];
+  for (const [what, made, why] of unusable) {
+    test(`a carried design ${what} is never written into`, async () => {
+      await assert.rejects(unpackDesign(made()), { message: why });
+    });
+  }
+});
+
+describe('listings and words', () => {
+  test('a listing\'s words are read across the slices of a large Blob', async () => {
+    const text = '4800 4900 \n'.repeat(400000) + '5a00';
+    assert.deepEqual(await valuesOf(new Blob([text])), wordsIn(text).map((word) => parseInt(word, 16)));
+  });
+  const names = [['notes.txt', 'notes.hex'], ['notes', 'notes.hex'], ['.profile', '.profile.hex'],
+                 ['a.b.txt', 'a.b.hex']];
+  for (const [source, listing] of names) {
+    test(`${source} is listed as ${listing}`, () => assert.equal(listingName(source), listing));
+  }
+  test('files made from notes.hex are named for it', () => {
+    assert.deepEqual(['.mif', '-icestick.bin'].map((ending) => madeFromListing('notes.hex', ending)),
+                     ['notes.mif', 'notes-icestick.bin']);
+  });
+  const said = [[bytesText(1), '1 byte'], [bytesText(999), '999 bytes'], [bytesText(1500), '1.5 KB'],
+                [counted(1, 'word'), '1 word'], [counted(4096, 'word'), '4,096 words']];
+  for (const [text, expected] of said) test(`"${expected}"`, () => assert.equal(text, expected));
+
+  // What TextDecoder makes of the bytes, as the page's counter must count them: its characters
+  // outside ASCII, and the bytes from 0x80 on that make none of them.
+  const decoded = (bytes) => {
+    const characters = [...new TextDecoder().decode(bytes)].filter((c) => c.codePointAt(0) >= 0x80 && c !== '\ufffd');
+    return { characters: characters.length,
+             bytes: bytes.filter((byte) => byte >= 0x80).length - Buffer.byteLength(characters.join('')) };
+  };
+  const sources = [
+    ['letters', 'Ünïcode → 日本 😀'], ['a sequence cut short', '\xe6\x97 A \xf0\x9f\x98'],
+    ['surrogates and overlong forms', '\xed\xa0\x80 \xc0\xaf \xe0\x80\xaf \xf4\x90\x80\x80'],
+    ['continuation bytes alone', '\x80\xbf\xfe\xff'], ['a mix', 'A\xc3\xa9\xc3B\xe2\x82\xacC\xf0\x9f'],
+  ];
+  for (const [what, source] of sources) {
+    const bytes = Uint8Array.from(Buffer.from(source, source.includes('Ü') ? 'utf8' : 'latin1'));
+    test(`${what}: counted as a browser decodes them, wherever the source is cut into blocks`, () => {
+      for (let cut = 0; cut <= bytes.length; ++cut) {
+        const counter = utf8Counter();
+        counter.count(bytes.subarray(0, cut));
+        counter.count(bytes.subarray(cut));
+        const { characters, bytes: notUtf8 } = counter.end();
+        assert.deepEqual({ characters, bytes: notUtf8 }, decoded(bytes), `cut at ${cut}`);
+      }
+    });
+  }
+});
+
+describe('serial', { timeout: 5000 }, () => {
+  const sent = bytesOf('HELLO W\r\nHELLO W\r\n\xff!');
+  test('lines and their carriage returns split anywhere between two reads read the same', () => {
+    for (let split = 0; split <= sent.length; ++split) {
+      const lines = serialLines();
+      const ended = [...lines.add(sent.subarray(0, split)), ...lines.add(sent.subarray(split))];
+      assert.deepEqual([ended, lines.arriving()], [['HELLO W', 'HELLO W'], '\\xff!'], `split at ${split}`);
+    }
+  });
+
+  // A port as Web Serial's: open() takes openTime milliseconds and fails where the port cannot
+  // be opened; its readable gives these reads, each bytes or an error's name, then ends its
+  // stream, where an error starts a new stream and a NetworkError takes the port away, or with
+  // no reads left waits for more; close() fails while a reader holds the readable, and then
+  // leaves the port open.
+  function fakePort(reads, { opens = true, openTime = 0, endless = false } = {}) {
+    const port = { settings: null, open: false, closed: false, readable: null };
+    const stream = () => new ReadableStream({
+      pull(controller) {
+        if (reads.length === 0) return endless ? new Promise(() => {}) : controller.close();
+        const read = reads.shift();
+        if (typeof read !== 'string') return controller.enqueue(read);
+        port.readable = read === 'NetworkError' ? null : stream();
+        controller.error(Object.assign(new Error(read), { name: read }));
+      },
+    });
+    port.open = async (settings) => {
+      await new Promise((resolve) => setTimeout(resolve, openTime));
+      if (!opens) throw Object.assign(new Error('Failed to open serial port.'), { name: 'NetworkError' });
+      port.settings = settings;
+      port.open = true;
+      port.readable = stream();
+    };
+    port.close = async () => {
+      if (port.readable?.locked) throw new TypeError('Cannot close a port whose readable is locked.');
+      port.open = false;
+      port.closed = true;
+      port.readable = null;
+    };
+    return port;
+  }
+  const endings = [
+    ['the port ends its stream', [bytesOf('AB'), bytesOf('C\r\n')], 'ended', ['ABC']],
+    ['the board is unplugged', [bytesOf('AB\n'), 'NetworkError', bytesOf('never')], 'lost', ['AB']],
+    ['a byte is garbled', [bytesOf('A'), 'FramingError', bytesOf('B\r\n')], 'ended', ['AB']],
+  ];
+  for (const [what, reads, ending, text] of endings) {
+    test(`when ${what}, reading ends '${ending}' with every byte read before, and the port closed`, async () => {
+      const port = fakePort(reads);
+      const lines = serialLines(), got = [];
+      assert.equal(await readSerial(port, (bytes) => got.push(...lines.add(bytes))).done, ending);
+      assert.deepEqual(got, text);
+      assert.deepEqual({ ...port.settings }, { baudRate: 115200, dataBits: 8, stopBits: 1, parity: 'none',
+                                               flowControl: 'none' });
+      assert.ok(port.closed, 'the port was left open');
+    });
+  }
+  test('Stop while reading ends \'stopped\', and closes the port', async () => {
+    const port = fakePort([bytesOf('A')], { endless: true });
+    const reading = readSerial(port, () => {});
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    reading.stop();
+    assert.equal(await reading.done, 'stopped');
+    assert.ok(port.closed, 'the port was left open');
+  });
+  test('Stop while the port is still opening ends \'stopped\', reads nothing, and closes the port', async () => {
+    const port = fakePort([bytesOf('A')], { endless: true, openTime: 50 });
+    const got = [];
+    const reading = readSerial(port, (bytes) => got.push(bytes));
+    reading.stop();
+    assert.equal(await reading.done, 'stopped');
+    assert.deepEqual(got, []);
+    assert.ok(port.closed, 'the port was left open');
+  });
+  test('a port that does not open is said so', async () => {
+    await assert.rejects(readSerial(fakePort([], { opens: false }), () => {}).done, { name: 'NetworkError' });
+  });
+});
