@@ -1,12 +1,14 @@
 // The page's modules that touch no DOM, under node's test runner, against answers known apart
-// from them: bytes made by hand, the CRC's check value, uf2.awk, node's zlib and TextDecoder, and
-// a fake Web Serial port that behaves as the browser's does.
+// from them: bytes made by hand, the CRC's check value, uf2.awk, node's zlib and TextDecoder, a
+// fake Web Serial port that behaves as the browser's does, and a fake FTDI board behind WebUSB
+// that behaves as its chips' datasheets say (fake_ft2232h.mjs).
 // Usage: node --test page_modules_test.mjs
 import assert from 'node:assert/strict';
 import childProcess from 'node:child_process';
 import { describe, test } from 'node:test';
 import zlib from 'node:zlib';
 import { readBoardTable } from '../web/board_table.mjs';
+import { fakeBoard } from './fake_ft2232h.mjs';
 import { crc16, inBlockMemories, readBitstream, withWords } from '../web/page/bitstream.js';
 import { boardFile, refusal } from '../web/page/board_file.js';
 import { packDesign, unpackDesign } from '../web/page/carried_designs.js';
@@ -15,6 +17,8 @@ import { listingName, madeFromListing } from '../web/page/names.js';
 import { utf8Counter } from '../web/page/outside_ascii.js';
 import { sentLine } from '../web/page/sent_line.js';
 import { readSerial, serialLines } from '../web/page/serial.js';
+import { programFlash } from '../web/page/ice40_flash.js';
+import { failureText, systemOf } from '../web/page/programming_advice.js';
 import { fromUf2, toUf2 } from '../web/page/uf2.js';
 import { bytesText, counted } from '../web/page/wording.js';
 
@@ -315,5 +319,128 @@ describe('serial', { timeout: 5000 }, () => {
   });
   test('a port that does not open is said so', async () => {
     await assert.rejects(readSerial(fakePort([], { opens: false }), () => {}).done, { name: 'NetworkError' });
+  });
+});
+
+describe('the fake FTDI board, as its datasheets say', { timeout: 10000 }, () => {
+  // The fake's device opened, its port A in MPSSE mode (unless mode says otherwise), and a way
+  // to send it commands and read what comes back, status bytes and all, in one transfer.
+  async function opened(options = {}, mode = 0x0200) {
+    const board = fakeBoard(options);
+    await board.device.open();
+    await board.device.selectConfiguration(1);
+    await board.device.claimInterface(0);
+    const control = (request, value) => board.device.controlTransferOut({ requestType: 'vendor', recipient: 'device',
+                                                                          request, value, index: 1 });
+    await control(0x0b, mode);
+    const send = async (bytes) => board.device.transferOut(2, Uint8Array.from(bytes));
+    const receive = async () => {
+      const { data } = await board.device.transferIn(1, 512);
+      return [...new Uint8Array(data.buffer)];
+    };
+    return { board, control, send, receive };
+  }
+  // A flash command with CS low around it, and count bytes read after it.
+  const command = (bytes, count = 0) => [0x80, 0x00, 0x93, 0x11, bytes.length - 1, 0, ...bytes,
+    ...(count > 0 ? [0x31, count - 1, 0, ...new Array(count).fill(0)] : []), 0x80, 0x10, 0x83];
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  test('an unknown opcode is answered 0xFA and the opcode, after the two status bytes', async () => {
+    const { send, receive } = await opened();
+    await send([0xab, 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0xfa, 0xab]);
+  });
+  test('without MPSSE, nothing answers: a packet of the status bytes alone, once the latency timer runs out', async () => {
+    const { send, receive } = await opened({}, 0);
+    await send([0xab, 0x87]);
+    const asked = performance.now();
+    assert.deepEqual(await receive(), [0x32, 0x60]);
+    assert.ok(performance.now() - asked >= 15, 'the latency timer is 16 ms until set');
+  });
+  test('asleep, the flash takes nothing but 0xAB; awake, it gives its JEDEC ID', async () => {
+    const { send, receive } = await opened({ asleep: true, jedecId: [0x20, 0xba, 0x16] });
+    await send([...command([0x9f], 3), 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0xff, 0xff, 0xff]);
+    await send([...command([0xab]), ...command([0x9f], 3), 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0x20, 0xba, 0x16]);
+  });
+  test('a page is written only after write enable, clearing bits alone, wrapping at the page\'s end', async () => {
+    const { board, send } = await opened({ times: { page: 0.1, erase: 1, chipErase: 1 } });
+    await send([...command([0x02, 0, 0, 0x10, 0x00]), ...command([0x06]), ...command([0x02, 0, 0, 0xfe, 0xf0, 0x0f, 0x3c])]);
+    await pause(5);
+    await send([...command([0x06]), ...command([0x02, 0, 0, 0xff, 0x55])]);
+    await pause(5);
+    assert.deepEqual([...board.flash.subarray(0, 2), board.flash[0x10], ...board.flash.subarray(0xfe, 0x100)],
+                     [0x3c, 0xff, 0xff, 0xf0, 0x05]);
+  });
+  test('busy, the flash says so, and takes no other command', async () => {
+    const { board, send, receive } = await opened({ times: { page: 0.1, erase: 50, chipErase: 1 } });
+    await send([...command([0x06]), ...command([0xd8, 0, 0, 0]), ...command([0x05], 1), ...command([0x06]),
+                ...command([0x02, 0, 0, 0, 0]), ...command([0x05], 1), 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0x03, 0x03]);
+    await pause(60);
+    await send([...command([0x05], 1), 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0x00]);
+    assert.equal(board.flash[0], 0xff);
+  });
+});
+
+describe('programming a board over USB', { timeout: 20000 }, () => {
+  const bitstream = released();
+  // The same bitstream but for a chip of another shape: its configuration run one row higher.
+  const otherChip = bitstreamOf('12345678 9abcdef0', '2b21');
+  otherChip[20] = 3;
+  const kinds = [
+    ['a flash asleep, as iceprog leaves it', { asleep: true }, null],
+    ['the board\'s first port held by another driver', { claimError: 'NetworkError' }, 'claim'],
+    ['a board that the page may not open', { openError: 'SecurityError' }, 'open'],
+    ['the board unplugged while it is written', { unplugAfter: 120 }, 'lost'],
+    ['no flash memory answering', { jedecId: [0xff, 0xff, 0xff] }, 'no-flash'],
+    ['a flash bit that stays 1', { stuckBit: { byte: 45, bit: 0 } }, 'verify'],
+    ['a board of another chip', { chip: otherChip }, 'cdone'],
+  ];
+  for (const [what, options, kind] of kinds) {
+    test(`${what}: ${kind ?? 'programmed'}, and the board let go`, async () => {
+      const board = fakeBoard({ chip: bitstream, times: { page: 0.4, erase: 20, chipErase: 40000 }, ...options });
+      const done = programFlash(board.device, bitstream);
+      if (kind === null) {
+        await done;
+        assert.equal(hex(board.flash.subarray(0, bitstream.length)), hex(bitstream));
+        assert.ok(board.cdone(), 'the FPGA did not start');
+      } else {
+        await assert.rejects(done, (failure) => failure.kind === kind);
+      }
+      assert.ok(!board.device.opened, 'the device was left open');
+      assert.ok(!board.log.some(({ command }) => command === 0xc7 || command === 0x60), 'the whole chip was erased');
+      assert.ok(board.log.every(({ command, address }) => command !== 0xd8 || address === 0), 'a sector past the bitstream was erased');
+    });
+  }
+  test('a flash that does not hold what was written is told where', async () => {
+    const board = fakeBoard({ chip: bitstream, stuckBit: { byte: 45, bit: 0 } });
+    await assert.rejects(programFlash(board.device, bitstream), { kind: 'verify', address: 45, held: 0x35, written: 0x34 });
+  });
+
+  const systems = [['Linux x86_64', 'linux'], ['Win32', 'windows'], ['Windows', 'windows'], ['MacIntel', 'mac'],
+                   ['macOS', 'mac'], ['Chrome OS', 'chromeos'], ['Linux armv8l; Android', 'android'], [undefined, 'other']];
+  for (const [platform, system] of systems) {
+    test(`platform ${platform} is ${system}`, () => assert.equal(systemOf(platform), system));
+  }
+  const said = [
+    [{ kind: 'claim' }, 'linux', /chrome:\/\/flags\/#automatic-usb-detach.*udev rule/],
+    [{ kind: 'claim' }, 'windows', /Zadig, as an administrator.*Interface 0, and only it, the WinUSB driver/],
+    [{ kind: 'claim' }, 'mac', /Another program holds the board's first port/],
+    [{ kind: 'open' }, 'linux', /udev rule must let you use the board/],
+    [{ kind: 'cdone' }, 'linux', /wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
+    [{ kind: 'verify', address: 45, held: 0x35, written: 0x34 }, 'mac', /at byte 45 \(0x00002d\) it holds 0x35, not 0x34/],
+    [{ kind: 'lost' }, 'linux', /went away while the page was programming it/],
+    [{ kind: 'no-flash', jedecId: [0xff, 0xff, 0xff] }, 'linux', /\(it reads 0xff 0xff 0xff\)/],
+  ];
+  for (const [failure, system, text] of said) {
+    test(`${failure.kind} on ${system} is told: ${text.source.slice(0, 40)}…`, () => {
+      assert.match(failureText(failure, boards.icebreaker, system), text);
+    });
+  }
+  test('where no flash answers on the iCE40-HX8K breakout, its jumpers are named', () => {
+    assert.match(failureText({ kind: 'no-flash', jedecId: [0, 0, 0] }, boards['ice40-hx8k'], 'linux'), /J6 and J7/);
   });
 });

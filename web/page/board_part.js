@@ -4,6 +4,9 @@
 import { boardFile, refusal } from './board_file.js';
 import { boards, releasedBoards } from './carried.js';
 import { canUnpack, unpackDesign } from './carried_designs.js';
+import { ft2232h } from './ftdi_mpsse.js';
+import { programFlash } from './ice40_flash.js';
+import { failureText, programmedText, systemOf, withoutWebUsb } from './programming_advice.js';
 import { valuesOf } from './listing_words.js';
 import { readSerial, serialLines } from './serial.js';
 import { sentLine } from './sent_line.js';
@@ -29,8 +32,15 @@ function paragraph(...parts) {
 }
 
 // How to program the board with the named file, and where its text arrives.
-function programming(board, name) {
+function howToProgram(board, name) {
   const steps = [];
+  if (board.programmer === 'iceprog') {
+    steps.push(paragraph('usb' in navigator
+      ? 'Program writes it into the board\'s flash memory from here, over USB, with nothing installed. On ' +
+        'Linux and Windows, the board\'s first port needs a rule or a driver first, as hexwords\' ' +
+        'docs/hardware.md says; the page says so too, when it cannot take the port.'
+      : withoutWebUsb));
+  }
   if (board.programmer === 'iceprog') {
     steps.push(paragraph('With a toolchain: ', { command: `iceprog ${name}` }, ', or ',
       { command: `openFPGALoader -b ice40_generic -f ${name}` }, ', both of YosysHQ\'s OSS CAD Suite ' +
@@ -59,7 +69,11 @@ export function startBoardPart() {
   let shown = null; // the listing shown: { listing, words, name, values }
   let fileUrl = null;
 
-  const hideFile = () => { $('board-ready').hidden = true; };
+  let offered = null; // the file shown: { board, name, bitstream }
+  const hideFile = () => {
+    $('board-ready').hidden = true;
+    offered = null;
+  };
   const refuse = (why) => {
     hideFile();
     $('board-refused').textContent = why;
@@ -108,11 +122,17 @@ export function startBoardPart() {
     $('board-download').href = fileUrl;
     $('board-download').download = file.name;
     $('board-download').textContent = 'Download ' + file.name;
-    $('board-how').replaceChildren(...programming(board, file.name));
+    $('board-how').replaceChildren(...howToProgram(board, file.name));
+    $('board-program').hidden = board.programmer !== 'iceprog' || !('usb' in navigator);
+    offered = { board, name: file.name, bitstream: file.bitstream };
     $('board-ready').hidden = false;
     $('board-announce').textContent = `${$('board-sends').textContent} ${line}`;
   }
-  $('board').addEventListener('change', showFile);
+  $('board').addEventListener('change', () => {
+    $('program-status').textContent = '';
+    showFile();
+  });
+  $('board-program').addEventListener('click', () => { if (offered !== null) program(offered); });
   startSerialReader();
   showFile();
 
@@ -129,6 +149,49 @@ export function startBoardPart() {
     },
   };
 }
+
+// Programs the board, chosen by the user in the browser's list, with the offered file, showing
+// how far it has got, and then what came of it; one board at a time.
+const program = (() => {
+  let programming = false;
+  return async ({ board, name, bitstream }) => {
+    if (programming) return;
+    const status = $('program-status'), button = $('board-program');
+    const tell = (text, failed) => {
+      status.textContent = text;
+      status.classList.toggle('failed', failed);
+    };
+    tell('', false);
+    let device;
+    try {
+      device = await navigator.usb.requestDevice({ filters: [ft2232h] });
+    } catch {
+      tell(failureText({ kind: 'none-chosen' }, board, ''), true);
+      return;
+    }
+    programming = true;
+    button.disabled = true;
+    const stages = { erase: ['Erasing the flash memory…', 0, 0.2], write: ['Writing the bitstream…', 0.2, 0.55],
+                     verify: ['Reading it back…', 0.75, 0.2], start: ['Starting the FPGA…', 0.95, 0.05] };
+    $('program-block').hidden = false;
+    try {
+      await programFlash(device, bitstream, ({ stage, done, total }) => {
+        const [label, from, share] = stages[stage];
+        $('program-label').textContent = label;
+        $('program-progress').value = from + share * done / total;
+      });
+      tell(programmedText(board, name, bitstream.length), false);
+    } catch (failure) {
+      tell(failureText(failure, board, systemOf(navigator.userAgentData?.platform ?? navigator.platform)), true);
+    } finally {
+      programming = false;
+      $('program-block').hidden = true;
+      const focused = document.activeElement === button || document.activeElement === document.body;
+      button.disabled = false;
+      if (focused) button.focus();
+    }
+  };
+})();
 
 // What the board sends, read from its serial port where the browser has Web Serial.
 function startSerialReader() {
