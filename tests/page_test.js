@@ -606,11 +606,17 @@ function builtBoardFile(work, { board, file, uf2Family }, listing) {
                'while read -r block; do printf "$block"; done');
 }
 
-// In every engine, the page writes every board's file for sample.txt byte for byte as the board's
-// build does.
+// In every engine, the board part stands before any text is given, and the page writes every
+// board's file for sample.txt byte for byte as the board's build does, with the advice that fits
+// the board: its serial ports, its drive or the Program button where the browser has WebUSB.
 async function writesBoardFiles(browser) {
     const listing = path.join(casesDirectory, 'sample.hex');
-    for (const board of await boardTable()) {
+    const table = await boardTable();
+    await browser.open();
+    assert.deepEqual(await browser.run(`return [document.getElementById('board').options.length,
+                                                document.getElementById('board-waiting').hidden]`), [table.length, false]);
+    const hasWebUsb = await browser.run("return 'usb' in navigator");
+    for (const board of table) {
         const expected = builtBoardFile(browser.scratch, board, listing);
         const name = `sample-${board.board}.${board.file}`;
         await browser.open();
@@ -626,11 +632,45 @@ async function writesBoardFiles(browser) {
         }
         const written = await browser.download(name, 'board-download');
         assert.ok(written.equals(expected), `${name} differs from the build's`);
+        const how = await browser.text('board-how');
+        const advice = [board.linux, board.mac, ...board.programmer === 'iceprog'
+            ? ['the second carries the text', hasWebUsb ? 'Program writes it' : 'This browser cannot program a board']
+            : [`cp -X ~/Downloads/${name} /Volumes/${board.drive}/`], ...board.note === '-' ? [] : [board.note]];
+        for (const said of advice) assert.ok(how.includes(said), `the ${board.board}'s advice lacks "${said}": ${how}`);
+        assert.equal(await browser.run("return document.getElementById('board-program').hidden"),
+                     board.programmer !== 'iceprog' || !hasWebUsb, `the ${board.board}'s Program button`);
         console.log(`ok: sample.txt gives ${name}, ${written.length} bytes, as the board's build writes it`);
     }
     // Where there is no Web Serial, the page says which browsers have it, and which terminals.
     const about = await browser.text('serial-about');
     assert.equal(about.includes('Chrome, Edge and Opera can'), !await browser.run("return 'serial' in navigator"), about);
+}
+
+// At a laptop's width and a phone's, the board part fits: the page never scrolls sideways, a
+// command never breaks inside a word, and a refusal breaks only between words.
+async function boardPartFits({ tab, open }) {
+    for (const [width, height] of [[1366, 900], [390, 844]]) {
+        await tab.setViewport({ width, height });
+        for (const [board, typed] of [['pico-ice', 'HELLO'], ['ice40-hx8k', 'HELLO'], ['icestick', 'X'.repeat(4097)]]) {
+            await open();
+            await tab.select('#board', board);
+            await tab.evaluate((value) => {
+                document.getElementById('text').value = value;
+                document.getElementById('text').dispatchEvent(new Event('input'));
+            }, typed);
+            await tab.waitForFunction(() => !document.getElementById('board-ready').hidden ||
+                                      !document.getElementById('board-refused').hidden);
+            const layout = await tab.evaluate(() => ({
+                sideways: document.documentElement.scrollWidth > window.innerWidth,
+                broken: [...document.querySelectorAll('#board-how code .word')].filter((word) => word.getClientRects().length > 1)
+                    .map((word) => word.textContent),
+                breaksWords: ['board-refused', 'program-status', 'error'].filter((id) =>
+                    getComputedStyle(document.getElementById(id)).wordBreak === 'break-all'),
+            }));
+            assert.deepEqual(layout, { sideways: false, broken: [], breaksWords: [] }, `${board} at ${width} px`);
+        }
+    }
+    console.log('ok: at 1366 and 390 px the board part fits, with no command broken inside a word');
 }
 
 // What the board, programmed with this bitstream, sends: its netlist, from the bitstream back
@@ -655,14 +695,17 @@ function sentByBitstream(work, { board, package: boardPackage, mhz, divide, word
 }
 
 // A serial port for the page, in the page's navigator before its script runs: it sends the
-// bytes that the test sets, in reads of one to five bytes, and then is unplugged.
+// bytes that the test sets, in reads of one to five bytes, and then is unplugged, or with
+// window.fakeSerialEndless waits for more until it is closed.
 function fakeSerial() {
-    const port = { readable: null, close: async () => {} };
+    const port = { readable: null, close: async () => { window.fakeSerialOpen = false; } };
     port.open = async (settings) => {
         window.fakeSerialSettings = settings;
+        window.fakeSerialOpen = true;
         const bytes = window.fakeSerialBytes;
         let at = 0, size = 1;
         port.readable = new ReadableStream({ pull(controller) {
+            if (at === bytes.length && window.fakeSerialEndless) return new Promise(() => {});
             if (at === bytes.length) {
                 port.readable = null;
                 controller.error(new DOMException('The device has been lost.', 'NetworkError'));
@@ -676,13 +719,45 @@ function fakeSerial() {
     Object.defineProperty(navigator, 'serial', { value: { requestPort: async () => port }, configurable: true });
 }
 
-// For every board, from typed text to the text on the serial port: the page writes the board's
-// file, whose bitstream (from its UF2 for the pico-ice), simulated from the bitstream back, sends
-// the line that the page said it would; and those bytes, fed to the page through its serial
-// reader, show as that line.
-async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
+// A fake FTDI board behind the page's navigator.usb (fake_ft2232h.mjs), made when the page asks
+// for a device, from the options in window.fakeUsb.options: window.fakeUsb.asked counts the asks.
+function fakeUsbScript() {
+    const fake = fs.readFileSync(path.join(__dirname, 'fake_ft2232h.mjs'), 'utf8').replace(/^export /gm, '');
+    return `${fake}
+        window.fakeUsb = { asked: 0, board: null, options: {} };
+        Object.defineProperty(navigator, 'usb', { configurable: true, value: {
+            getDevices: async () => [],
+            requestDevice: async (request) => {
+                ++window.fakeUsb.asked;
+                const options = { ...window.fakeUsb.options };
+                if (options.chip) options.chip = Uint8Array.from(options.chip);
+                window.fakeUsb.board = fakeBoard(options);
+                return window.fakeUsb.board.usb.requestDevice(request);
+            } } });`;
+}
+const releasedBitstream = (board) => [...fs.readFileSync(path.resolve(boardsDirectory, board, 'random.bin'))];
+
+// Program, clicked with the fake board made from these options: what the page then says, and
+// whether it says it as a failure.
+async function programmed(tab, options) {
+    await tab.evaluate((chosen) => { window.fakeUsb.options = chosen; }, options);
+    await tab.click('#board-program');
+    await tab.waitForFunction(() => document.getElementById('program-status').textContent !== '' &&
+                              !document.getElementById('board-program').disabled, { timeout: 120000 });
+    return tab.evaluate(() => ({ said: document.getElementById('program-status').textContent,
+                                 failed: document.getElementById('program-status').classList.contains('failed') }));
+}
+
+// For every board, from typed text to the text on the serial port: the page programs a board with
+// an FTDI chip itself, through a fake one, whose flash then holds the bitstream that the board's
+// build makes for the text's listing, and its FPGA starts; for another board it offers the file
+// (from its UF2 for the pico-ice). That bitstream, simulated from the bitstream back, sends the
+// line that the page said it would; and those bytes, fed to the page through its serial reader,
+// show as that line. Each failure to program is told, as a failure, with what to do.
+async function boardsSendText({ tab, scratch, open, outcome, saved, download, text }) {
     const { fromUf2 } = await import('../web/page/uf2.js');
     await tab.evaluateOnNewDocument(fakeSerial);
+    await tab.evaluateOnNewDocument(fakeUsbScript());
     // A text of no word, and one a word too long for the iCEstick, are refused with their counts.
     for (const [typed, refusal] of [['lowercase', 'The listing holds no word'],
         ['X'.repeat(4097), 'The listing holds 4,097 words, more than the 4,096 of the iCEstick\'s memory.']]) {
@@ -710,9 +785,24 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
         const name = `text-${board.board}.${board.file}`;
         await tab.waitForFunction((wanted, whole) => document.getElementById('board-download').download === wanted &&
                                   document.getElementById('board-line').textContent === whole, {}, name, line);
-        await tab.click('#board-download');
-        const file = await saved(name);
-        const bitstream = board.file === 'uf2' ? fromUf2(file, board.uf2Family) : file;
+        assert.equal(await text('board-announce'), `The ${board.title} will send this line, once a second: ${line}`);
+        let bitstream;
+        if (board.programmer === 'iceprog') {
+            const chip = releasedBitstream(board.board);
+            assert.equal(await tab.evaluate(() => window.fakeUsb.asked), 0, 'the page asked for a board before Program');
+            const { said, failed } = await programmed(tab, { chip });
+            assert.ok(said.startsWith(`Programmed: the ${board.title}'s flash memory holds ${name}`) && !failed, said);
+            bitstream = Buffer.from(await tab.evaluate((size) => [...window.fakeUsb.board.flash.subarray(0, size)],
+                                                       chip.length));
+            assert.ok(await tab.evaluate(() => window.fakeUsb.board.cdone()), 'the FPGA did not start');
+            const listing = path.join(scratch, 'text.hex');
+            fs.writeFileSync(listing, await download('text.hex'));
+            assert.ok(bitstream.equals(builtBoardFile(scratch, board, listing)), 'the flash holds another bitstream');
+        } else {
+            await tab.click('#board-download');
+            const file = await saved(name);
+            bitstream = board.file === 'uf2' ? fromUf2(file, board.uf2Family) : file;
+        }
         const sent = sentByBitstream(scratch, board, bitstream);
         assert.equal(sent.toString('latin1'), line + '\r\n', `what the ${board.board} sends`);
         await tab.evaluate((bytes) => { window.fakeSerialBytes = bytes; }, [...sent]);
@@ -720,8 +810,63 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, text }) {
         await tab.waitForFunction(() => document.getElementById('serial-status').textContent.includes('unplugged'));
         assert.equal(await text('serial-text'), line + '\n');
         assert.equal(await tab.evaluate(() => window.fakeSerialSettings.baudRate), 115200);
-        console.log(`ok: the ${board.board}'s ${name}, simulated, sends "${line}", and the page shows it`);
+        console.log(`ok: the ${board.board}'s ${name}, ${board.programmer === 'iceprog' ? 'programmed by the page' : 'saved'}, ` +
+                    `simulated, sends "${line}", and the page shows it`);
     }
+
+    // Every failure to program the iCEBreaker told, and the file still offered.
+    await open();
+    await tab.type('#text', 'HELLO');
+    await tab.waitForFunction(() => document.getElementById('board-line').textContent === 'HELLO');
+    const chip = releasedBitstream('icebreaker');
+    const clear = chip.findIndex((byte, at) => at >= 5000 && (byte & 0x80) === 0);
+    const failures = [
+        ['no board chosen', { chooseNothing: true }, /^No board was chosen\./],
+        ['its first port held by the system\'s driver', { chip, claimError: 'NetworkError' },
+         /cannot take the iCEBreaker's first port\. On Linux, .*automatic-usb-detach/],
+        ['a board the page may not open', { chip, openError: 'SecurityError' }, /a udev rule must let you use the board/],
+        ['unplugged while written', { chip, unplugAfter: 30000 }, /went away while the page was programming it/],
+        ['a flash bit that stays 1', { chip, stuckBit: { byte: clear, bit: 7 } },
+         new RegExp(`at byte ${clear.toLocaleString('en')} \\(0x${clear.toString(16).padStart(6, '0')}\\) it holds`)],
+        ['an iCEstick given the iCEBreaker\'s bitstream', { chip: releasedBitstream('icestick'), jedecId: [0x20, 0xba, 0x16] },
+         /CDONE stayed low\)\. The page wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
+        ['no flash memory answering', { chip, jedecId: [0, 0, 0] }, /No flash memory answers on the iCEBreaker/],
+    ];
+    for (const [what, options, told] of failures) {
+        const { said, failed } = await programmed(tab, options);
+        assert.ok(told.test(said) && failed, `${what}: ${said}`);
+        assert.ok(!await tab.$eval('#board-download', (link) => link.closest('[hidden]') !== null), 'the file went');
+        console.log(`ok: ${what} is told: ${said.slice(0, 90)}…`);
+    }
+}
+
+// The serial reader stands apart from the listing: clearing the text leaves it reading, with its
+// Stop; Start and Stop keep the keyboard's focus as they take each other's place.
+async function serialReaderKeepsItsPlace({ tab, open, text }) {
+    await tab.evaluateOnNewDocument(fakeSerial);
+    await open();
+    await tab.evaluate(() => { window.fakeSerialBytes = [...new TextEncoder().encode('HI\r\n')]; window.fakeSerialEndless = true; });
+    await tab.type('#text', 'HI');
+    // Pressed where it has the focus (in Firefox, the keyboard may be the downloads panel's).
+    const press = (id) => tab.evaluate((button) => {
+        document.getElementById(button).focus();
+        document.getElementById(button).click();
+    }, id);
+    await press('serial-start');
+    await tab.waitForFunction(() => document.getElementById('serial-text').textContent === 'HI\n');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'serial-stop');
+    await tab.evaluate(() => {
+        document.getElementById('text').value = '';
+        document.getElementById('text').dispatchEvent(new Event('input'));
+    });
+    await tab.waitForFunction(() => document.getElementById('result').hidden);
+    assert.ok(await tab.$eval('#serial-stop', (stop) => !stop.hidden && stop.offsetParent !== null), 'Stop went');
+    await press('serial-stop');
+    await tab.waitForFunction(() => document.getElementById('serial-status').textContent === 'Stopped.');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'serial-start');
+    assert.equal(await tab.evaluate(() => window.fakeSerialOpen), false, 'the port was left open');
+    assert.equal(await text('serial-text'), 'HI\n');
+    console.log('ok: the serial reader outlives a cleared text, and Start and Stop keep the focus');
 }
 
 async function main() {
@@ -730,6 +875,10 @@ async function main() {
         console.log(`--- ${browser.version}`);
         await convertsEveryCase(browser);
         await writesBoardFiles(browser);
+        if (engine !== 'webkit') {
+            await boardPartFits(browser);
+            await serialReaderKeepsItsPlace(browser);
+        }
         await sendsNothing(browser);
         if (engine === 'chromium') {
             await declaresMemoryOfListing(browser);
