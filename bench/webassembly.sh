@@ -2,7 +2,8 @@
 # Times hexwords as WebAssembly and checks its targets: the npm command against xxd -p on the
 # prose, node's start-up included; the SIMD128 path against the table path, in-process under
 # node; the page in Chromium against the npm command, both writing the whole listing; the page
-# writing the largest board's file; and a 1 KB file through the npm command.
+# writing a board's file, a UF2 and the one with the most memory; the page programming the
+# iCEBreaker through the tests' fake board; and a 1 KB file through the npm command.
 # The paths are timed in-process by list_speed, on the corpus held in the module's memory.
 # Usage: bench/webassembly.sh [MEGABYTES]      (RUNS=N sets the timed runs per command; default 10)
 set -euo pipefail
@@ -64,16 +65,29 @@ awk -v p="$page" -v c="$to_file" -v mb="$megabytes" 'BEGIN {
     printf "whole listing: page %.3f s (%.0f MB/s, median of 3), npm command to a file %.3f s: %.2fx its time\n", p, mb / p, c, p / c }'
 check "the page at no less than half the npm command's speed" "$page <= 2 * $to_file"
 
-# The page writing a board's file for the example: the pico-ice's, a bitstream wrapped in
-# UF2 blocks.
-board_times=()
-for ((run = 0; run < 3; run++)); do
-    board_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/page_speed.js" \
-        "$wasm/hexwords-$version.html" "$root/examples/sample.txt" pico-ice | sed -n 's/^pico-ice: \(.*\) ms$/\1/p')")
+# The page writing a board's file for the example: the pico-ice's, a bitstream wrapped in UF2
+# blocks, and the iCE40-HX8K breakout's, whose memory has the most bits to place.
+for board in pico-ice ice40-hx8k; do
+    board_times=()
+    for ((run = 0; run < 3; run++)); do
+        board_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/page_speed.js" \
+            "$wasm/hexwords-$version.html" "$root/examples/sample.txt" $board | sed -n "s/^$board: \(.*\) ms$/\1/p")")
+    done
+    written=$(printf '%s\n' "${board_times[@]}" | sort -n | sed -n 2p)
+    echo "the page writing the $board's file for the example: $written ms (median of 3)"
+    check "the $board's file written in under 50 ms" "$written < 50"
 done
-board=$(printf '%s\n' "${board_times[@]}" | sort -n | sed -n 2p)
-echo "the page writing the pico-ice's text-pico-ice.uf2 for the example: $board ms (median of 3)"
-check "the largest board's file written in under 50 ms" "$board < 50"
+
+# The page programming the iCEBreaker, 104,090 bytes, through the fake board with the typical
+# times of its W25Q128JV: erased, written, read back, started.
+program_times=()
+for ((run = 0; run < 3; run++)); do
+    program_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/program_speed.js" \
+        "$wasm/hexwords-$version.html" "$wasm/boards" icebreaker | sed -n 's/^icebreaker: \(.*\) s$/\1/p')")
+done
+programmed=$(printf '%s\n' "${program_times[@]}" | sort -n | sed -n 2p)
+echo "the page programming the iCEBreaker through the fake board: $programmed s (median of 3)"
+check "the iCEBreaker written and checked in under 5 s" "$programmed < 5"
 
 hyperfine -N --style none --warmup 5 --runs 50 --export-csv "$work/small.csv" \
     -n "npm command" "$command $work/small.txt /dev/null" -n "node -e 0" "node -e 0" >/dev/null

@@ -838,6 +838,15 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, download, te
         assert.ok(!await tab.$eval('#board-download', (link) => link.closest('[hidden]') !== null), 'the file went');
         console.log(`ok: ${what} is told: ${said.slice(0, 90)}…`);
     }
+
+    // A browser that cannot inflate the boards' designs is told so.
+    const { identifier } = await tab.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+    await open();
+    await tab.type('#text', 'HELLO');
+    await tab.waitForFunction(() => !document.getElementById('board-refused').hidden);
+    assert.match(await text('board-refused'), /has no DecompressionStream/);
+    await tab.removeScriptToEvaluateOnNewDocument(identifier);
+    console.log('ok: without DecompressionStream, the page says so');
 }
 
 // The serial reader stands apart from the listing: clearing the text leaves it reading, with its
@@ -847,6 +856,14 @@ async function serialReaderKeepsItsPlace({ tab, open, text }) {
     await open();
     await tab.evaluate(() => { window.fakeSerialBytes = [...new TextEncoder().encode('HI\r\n')]; window.fakeSerialEndless = true; });
     await tab.type('#text', 'HI');
+    // A text that changes takes its board file away at once, until the new one is written.
+    await tab.waitForFunction(() => document.getElementById('board-line').textContent === 'HI');
+    assert.equal(await tab.evaluate(() => {
+        document.getElementById('text').value += 'X';
+        document.getElementById('text').dispatchEvent(new Event('input'));
+        return document.getElementById('board-ready').hidden;
+    }), true, 'the board file of the text before stayed offered');
+    await tab.waitForFunction(() => document.getElementById('board-line').textContent === 'HIX');
     // Pressed where it has the focus (in Firefox, the keyboard may be the downloads panel's).
     const press = (id) => tab.evaluate((button) => {
         document.getElementById(button).focus();

@@ -92,8 +92,11 @@ export function startBoardPart() {
              'DecompressionStream (Chrome 80, Firefox 113, Safari 16.4 and later have one).');
       return;
     }
-    if (designs[board.board] === undefined) {
-      designs[board.board] = unpackDesign(releasedBoards[board.board]);
+    if (Object.keys(designs).length === 0) {
+      for (const { board: name } of boards) {
+        designs[name] = unpackDesign(releasedBoards[name]);
+        designs[name].catch(() => {}); // met where the board is chosen
+      }
     }
     let design;
     try {
