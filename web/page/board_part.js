@@ -40,8 +40,6 @@ function howToProgram(board, name) {
         'Linux and Windows, the board\'s first port needs a rule or a driver first, as hexwords\' ' +
         'docs/hardware.md says; the page says so too, when it cannot take the port.'
       : withoutWebUsb));
-  }
-  if (board.programmer === 'iceprog') {
     steps.push(paragraph('With a toolchain: ', { command: `iceprog ${name}` }, ', or ',
       { command: `openFPGALoader -b ice40_generic -f ${name}` }, ', both of YosysHQ\'s OSS CAD Suite ' +
       '(Linux, macOS, Windows). On Windows, give the board\'s Interface 0, and only it, the WinUSB driver ' +
@@ -68,7 +66,6 @@ export function startBoardPart() {
   const unpackable = canUnpack();
   let shown = null; // the listing shown: { listing, words, name, values }
   let fileUrl = null;
-
   let offered = null; // the file shown: { board, name, bitstream }
   const hideFile = () => {
     $('board-ready').hidden = true;
@@ -133,6 +130,7 @@ export function startBoardPart() {
   }
   $('board').addEventListener('change', () => {
     $('program-status').textContent = '';
+    $('program-status').classList.remove('failed');
     showFile();
   });
   $('board-program').addEventListener('click', () => { if (offered !== null) program(offered); });
@@ -160,24 +158,25 @@ const program = (() => {
   return async ({ board, name, bitstream }) => {
     if (programming) return;
     const status = $('program-status'), button = $('board-program');
+    // Each stage's words, and where it starts on the progress bar and how much of it it takes.
+    const stages = { erase: ['Erasing the flash memory…', 0, 0.2], write: ['Writing the bitstream…', 0.2, 0.55],
+                     verify: ['Reading it back…', 0.75, 0.2], start: ['Starting the FPGA…', 0.95, 0.05] };
     const tell = (text, failed) => {
       status.textContent = text;
       status.classList.toggle('failed', failed);
     };
     tell('', false);
-    let device;
-    try {
-      device = await navigator.usb.requestDevice({ filters: [ft2232h] });
-    } catch {
-      tell(failureText({ kind: 'none-chosen' }, board, ''), true);
-      return;
-    }
     programming = true;
-    button.disabled = true;
-    const stages = { erase: ['Erasing the flash memory…', 0, 0.2], write: ['Writing the bitstream…', 0.2, 0.55],
-                     verify: ['Reading it back…', 0.75, 0.2], start: ['Starting the FPGA…', 0.95, 0.05] };
-    $('program-block').hidden = false;
     try {
+      let device;
+      try {
+        device = await navigator.usb.requestDevice({ filters: [ft2232h] });
+      } catch {
+        tell(failureText({ kind: 'none-chosen' }, board, ''), true);
+        return;
+      }
+      button.disabled = true;
+      $('program-block').hidden = false;
       await programFlash(device, bitstream, ({ stage, done, total }) => {
         const [label, from, share] = stages[stage];
         $('program-label').textContent = label;
