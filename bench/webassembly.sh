@@ -65,13 +65,16 @@ awk -v p="$page" -v c="$to_file" -v mb="$megabytes" 'BEGIN {
     printf "whole listing: page %.3f s (%.0f MB/s, median of 3), npm command to a file %.3f s: %.2fx its time\n", p, mb / p, c, p / c }'
 check "the page at no less than half the npm command's speed" "$page <= 2 * $to_file"
 
-# The page writing a board's file for the example: the pico-ice's, a bitstream wrapped in UF2
-# blocks, and the iCE40-HX8K breakout's, whose memory has the most bits to place.
-for board in pico-ice ice40-hx8k; do
+# The page writing a board's file for the example: for a board that takes UF2, and for the one
+# whose memory has the most bits to place.
+table=("$root/examples/ice40/board.awk" "$root/examples/ice40/boards.txt")
+uf2_board=$(awk -v fields='board file' -f "${table[@]}" | awk '$2 ~ /^uf2/ { print $1; exit }')
+largest_board=$(awk -v fields='words board' -f "${table[@]}" | sort -n | tail -n 1 | cut -d' ' -f2)
+for board in "$uf2_board" "$largest_board"; do
     board_times=()
     for ((run = 0; run < 3; run++)); do
         board_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/page_speed.js" \
-            "$wasm/hexwords-$version.html" "$root/examples/sample.txt" $board | sed -n "s/^$board: \(.*\) ms$/\1/p")")
+            "$wasm/hexwords-$version.html" "$root/examples/sample.txt" "$board" | sed -n "s/^$board: \(.*\) ms$/\1/p")")
     done
     written=$(printf '%s\n' "${board_times[@]}" | sort -n | sed -n 2p)
     echo "the page writing the $board's file for the example: $written ms (median of 3)"
