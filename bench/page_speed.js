@@ -5,15 +5,11 @@
 // Usage: node page_speed.js PAGE SOURCE [BOARD]    (puppeteer-core on NODE_PATH, Debian's chromium)
 'use strict';
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('../tests/headless_chromium.js');
 
 async function main() {
     const [page, source, board] = process.argv.slice(2);
-    const browser = await puppeteer.launch({
-        executablePath: '/usr/bin/chromium',
-        args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    const browser = await launchChromium();
     try {
         const tab = await browser.newPage();
         await tab.goto('file://' + path.resolve(page));

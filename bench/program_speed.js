@@ -9,7 +9,7 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('../tests/headless_chromium.js');
 
 // Typical times, in ms, and the JEDEC ID of each flash memory, from its datasheet.
 const flashes = {
@@ -21,11 +21,7 @@ async function main() {
     const [page, boards, board, flash = 'w25q128jv'] = process.argv.slice(2);
     const chip = [...fs.readFileSync(path.join(boards, board, 'random.bin'))];
     const fake = fs.readFileSync(path.join(__dirname, '..', 'tests', 'fake_ft2232h.mjs'), 'utf8').replace(/^export /gm, '');
-    const browser = await puppeteer.launch({
-        executablePath: '/usr/bin/chromium',
-        args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    const browser = await launchChromium();
     try {
         const tab = await browser.newPage();
         await tab.evaluateOnNewDocument(`${fake}

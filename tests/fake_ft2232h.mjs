@@ -17,8 +17,8 @@
 //   The iCE40: CRESET_B low holds it in reset, CDONE low; let go, it wakes the flash (0xAB),
 //     reads the bitstream from 0 at about 12 MHz and raises CDONE once the bitstream checks
 //     (its CRC) and is shaped as its own chip's; else CDONE stays low.
-// Usage: fakeBoard(options) gives { usb, device, flash, log, ... }: usb stands for
-// navigator.usb. Options: chip (a bitstream of the board's own chip, for its shape),
+// Usage: fakeBoard(options) gives { usb, device, flash, log, cdone() }: usb stands for
+// navigator.usb, log lists the flash's commands, cdone() is the pin's level now. Options: chip (a bitstream of the board's own chip, for its shape),
 // flashSize, jedecId, times (page, erase, chipErase in ms), asleep, claimError (the name of the
 // DOMException that claimInterface throws), openError, chooseNothing, unplugAfter (bytes out
 // before the board goes away), stuckBit (a flash bit, as its byte and bit, that stays 1).
@@ -34,8 +34,8 @@ export function fakeBoard(options = {}) {
   const state = {
     opened: false, claimed: new Set(), latency: 16, mode: 0, divideBy5: true, divisor: 0, level: 0, direction: 0,
     sentOut: 0, unplugged: false, pending: [], answers: [], engineFree: 0,
-    flashAsleep: false, busyUntil: 0, writeEnabled: false, selected: false, spiIn: [], cdone: false,
-    booting: null, reset: true,
+    flashAsleep: false, busyUntil: 0, writeEnabled: false, selected: false, spiIn: [],
+    booting: null, // while CRESET_B is let go: { done, starts }, when the chip is ready and whether it starts
   };
   const domError = (name, message) => new DOMException(message, name);
 
@@ -80,17 +80,13 @@ export function fakeBoard(options = {}) {
   // CRESET_B let go: the chip reads the flash, from 0, at 12 MHz, to the wakeup command or, where
   // there is none, through its first megabyte, and starts where the bitstream is its own.
   function letGoOfReset(at) {
-    state.reset = false;
     state.flashAsleep = false; // the iCE40 starts with 0xAB, as the flash needs
     const read = shapeOf(flash);
     const bytes = read === null ? 1 << 20 : read.end;
     state.booting = { done: at + 1.2 + bytes * 8 / 12e6 * 1000,
                       starts: read !== null && JSON.stringify(read.shape) === chipShape };
   }
-  const cdoneAt = (at) => {
-    if (state.reset || state.booting === null) return false;
-    return state.booting.starts && at >= state.booting.done;
-  };
+  const cdoneAt = (at) => state.booting !== null && state.booting.starts && at >= state.booting.done;
 
   // --- the flash ---------------------------------------------------------------------------
   const busy = (at) => at < state.busyUntil;
@@ -160,7 +156,7 @@ export function fakeBoard(options = {}) {
     if (wasSelected && !state.selected && state.spiIn.length > 0) command(state.spiIn, at);
     if (!wasSelected && state.selected) state.spiIn = [];
     const isReset = !pinLevel(0x80);
-    if (isReset) { state.reset = true; state.booting = null; }
+    if (isReset) state.booting = null;
     if (wasReset && !isReset) letGoOfReset(at);
   }
   // A byte clocked out on MOSI and in from MISO, where SCK and MOSI are driven and CS is low.
@@ -334,9 +330,7 @@ export function fakeBoard(options = {}) {
     async getDevices() { return []; },
   };
   return {
-    usb, device, flash, log, state,
-    unplug() { state.unplugged = true; },
+    usb, device, flash, log,
     cdone: () => cdoneAt(now()),
-    shapeOf,
   };
 }

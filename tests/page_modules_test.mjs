@@ -392,33 +392,30 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
   otherChip[20] = 3;
   const kinds = [
     ['a flash asleep, as iceprog leaves it', { asleep: true }, null],
-    ['the board\'s first port held by another driver', { claimError: 'NetworkError' }, 'claim'],
-    ['a board that the page may not open', { openError: 'SecurityError' }, 'open'],
-    ['the board unplugged while it is written', { unplugAfter: 120 }, 'lost'],
-    ['no flash memory answering', { jedecId: [0xff, 0xff, 0xff] }, 'no-flash'],
-    ['a flash bit that stays 1', { stuckBit: { byte: 45, bit: 0 } }, 'verify'],
-    ['a board of another chip', { chip: otherChip }, 'cdone'],
+    ['the board\'s first port held by another driver', { claimError: 'NetworkError' }, { kind: 'claim' }],
+    ['a board that the page may not open', { openError: 'SecurityError' }, { kind: 'open' }],
+    ['the board unplugged while it is written', { unplugAfter: 120 }, { kind: 'lost' }],
+    ['no flash memory answering', { jedecId: [0xff, 0xff, 0xff] }, { kind: 'no-flash' }],
+    ['a flash bit that stays 1', { stuckBit: { byte: 45, bit: 0 } },
+     { kind: 'verify', address: 45, held: 0x35, written: 0x34 }],
+    ['a board of another chip', { chip: otherChip }, { kind: 'cdone' }],
   ];
-  for (const [what, options, kind] of kinds) {
-    test(`${what}: ${kind ?? 'programmed'}, and the board let go`, async () => {
+  for (const [what, options, failure] of kinds) {
+    test(`${what}: ${failure?.kind ?? 'programmed'}, and the board let go`, async () => {
       const board = fakeBoard({ chip: bitstream, times: { page: 0.4, erase: 20, chipErase: 40000 }, ...options });
       const done = programFlash(board.device, bitstream);
-      if (kind === null) {
+      if (failure === null) {
         await done;
         assert.equal(hex(board.flash.subarray(0, bitstream.length)), hex(bitstream));
         assert.ok(board.cdone(), 'the FPGA did not start');
       } else {
-        await assert.rejects(done, (failure) => failure.kind === kind);
+        await assert.rejects(done, failure);
       }
       assert.ok(!board.device.opened, 'the device was left open');
       assert.ok(!board.log.some(({ command }) => command === 0xc7 || command === 0x60), 'the whole chip was erased');
       assert.ok(board.log.every(({ command, address }) => command !== 0xd8 || address === 0), 'a sector past the bitstream was erased');
     });
   }
-  test('a flash that does not hold what was written is told where', async () => {
-    const board = fakeBoard({ chip: bitstream, stuckBit: { byte: 45, bit: 0 } });
-    await assert.rejects(programFlash(board.device, bitstream), { kind: 'verify', address: 45, held: 0x35, written: 0x34 });
-  });
 
   const systems = [['Linux x86_64', 'linux'], ['Win32', 'windows'], ['Windows', 'windows'], ['MacIntel', 'mac'],
                    ['macOS', 'mac'], ['Chrome OS', 'chromeos'], ['Linux armv8l; Android', 'android'], [undefined, 'other']];
@@ -426,21 +423,19 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
     test(`platform ${platform} is ${system}`, () => assert.equal(systemOf(platform), system));
   }
   const said = [
-    [{ kind: 'claim' }, 'linux', /chrome:\/\/flags\/#automatic-usb-detach.*udev rule/],
-    [{ kind: 'claim' }, 'windows', /Zadig, as an administrator.*Interface 0, and only it, the WinUSB driver/],
-    [{ kind: 'claim' }, 'mac', /Another program holds the board's first port/],
-    [{ kind: 'open' }, 'linux', /udev rule must let you use the board/],
-    [{ kind: 'cdone' }, 'linux', /wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
-    [{ kind: 'verify', address: 45, held: 0x35, written: 0x34 }, 'mac', /at byte 45 \(0x00002d\) it holds 0x35, not 0x34/],
-    [{ kind: 'lost' }, 'linux', /went away while the page was programming it/],
-    [{ kind: 'no-flash', jedecId: [0xff, 0xff, 0xff] }, 'linux', /\(it reads 0xff 0xff 0xff\)/],
+    [{ kind: 'claim' }, 'icebreaker', 'linux', /chrome:\/\/flags\/#automatic-usb-detach.*udev rule/],
+    [{ kind: 'claim' }, 'icebreaker', 'windows', /Zadig, as an administrator.*Interface 0, and only it, the WinUSB driver/],
+    [{ kind: 'claim' }, 'icebreaker', 'mac', /Another program holds the board's first port/],
+    [{ kind: 'open' }, 'icebreaker', 'linux', /udev rule must let you use the board/],
+    [{ kind: 'cdone' }, 'icebreaker', 'linux', /wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
+    [{ kind: 'verify', address: 45, held: 0x35, written: 0x34 }, 'icebreaker', 'mac', /at byte 45 \(0x00002d\) it holds 0x35, not 0x34/],
+    [{ kind: 'lost' }, 'icebreaker', 'linux', /went away while the page was programming it/],
+    [{ kind: 'no-flash', jedecId: [0xff, 0xff, 0xff] }, 'icebreaker', 'linux', /\(it reads 0xff 0xff 0xff\)/],
+    [{ kind: 'no-flash', jedecId: [0, 0, 0] }, 'ice40-hx8k', 'linux', /J6 and J7/],
   ];
-  for (const [failure, system, text] of said) {
-    test(`${failure.kind} on ${system} is told: ${text.source.slice(0, 40)}…`, () => {
-      assert.match(failureText(failure, boards.icebreaker, system), text);
+  for (const [failure, board, system, text] of said) {
+    test(`${failure.kind} on the ${board} on ${system} is told: ${text.source.slice(0, 40)}…`, () => {
+      assert.match(failureText(failure, boards[board], system), text);
     });
   }
-  test('where no flash answers on the iCE40-HX8K breakout, its jumpers are named', () => {
-    assert.match(failureText({ kind: 'no-flash', jedecId: [0, 0, 0] }, boards['ice40-hx8k'], 'linux'), /J6 and J7/);
-  });
 });

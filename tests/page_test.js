@@ -34,10 +34,7 @@ const examples = path.join(__dirname, '..', 'examples');
 const boardTable = async () => (await import('../web/board_table.mjs')).readBoardTable();
 const pageUrl = 'file://' + path.resolve(page);
 
-// Flags for a machine with no network and no user session, run as root.
-const chromiumFlags = ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic',
-    '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync'];
+const { launchChromium } = require('./headless_chromium.js');
 
 const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
@@ -75,8 +72,7 @@ async function puppeteerTab(browserName) {
     const downloads = path.join(scratch, 'downloads');
     fs.mkdirSync(downloads);
     const browser = browserName === 'chromium'
-        ? await puppeteer.launch({ executablePath: '/usr/bin/chromium', args: chromiumFlags,
-                                   userDataDir: path.join(scratch, 'profile') })
+        ? await launchChromium({ userDataDir: path.join(scratch, 'profile') })
         : await puppeteer.launch({
             browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
             extraPrefsFirefox: { 'browser.download.dir': downloads, 'browser.download.folderList': 2,
