@@ -21,11 +21,13 @@
 // navigator.usb, log lists the flash's commands, cdone() is the pin's level now. Options: chip (a bitstream of the board's own chip, for its shape),
 // flashSize, jedecId, times (page, erase, chipErase in ms), asleep, claimError (the name of the
 // DOMException that claimInterface throws), openError, chooseNothing, unplugAfter (bytes out
-// before the board goes away), stuckBit (a flash bit, as its byte and bit, that stays 1).
+// before the board goes away), stuckBit (a flash bit, as its byte and bit, that stays 1), stall
+// ({ afterPages, ms }: the first transfer in after that many page writes answers ms later than
+// the chip does, as on a busy computer or behind a hub).
 export function fakeBoard(options = {}) {
   const {
     chip = null, flashSize = 16 << 20, jedecId = [0xef, 0x40, 0x18], asleep = false, claimError = null,
-    openError = null, chooseNothing = false, unplugAfter = Infinity, stuckBit = null,
+    openError = null, chooseNothing = false, unplugAfter = Infinity, stuckBit = null, stall = null,
     times = { page: 0.4, erase: 150, chipErase: 40000 },
   } = options;
   const now = () => performance.now();
@@ -33,7 +35,7 @@ export function fakeBoard(options = {}) {
   const flash = new Uint8Array(flashSize).fill(0xff);
   const state = {
     opened: false, claimed: new Set(), latency: 16, mode: 0, divideBy5: true, divisor: 0, level: 0, direction: 0,
-    sentOut: 0, unplugged: false, pending: [], answers: [], engineFree: 0,
+    sentOut: 0, pagesWritten: 0, stalled: false, unplugged: false, pending: [], answers: [], engineFree: 0,
     flashAsleep: false, busyUntil: 0, writeEnabled: false, selected: false, spiIn: [],
     booting: null, // while CRESET_B is let go: { done, starts }, when the chip is ready and whether it starts
   };
@@ -118,6 +120,7 @@ export function fakeBoard(options = {}) {
         break;
       case 0x02: {
         if (!state.writeEnabled || bytes.length < 5) break;
+        ++state.pagesWritten;
         const data = bytes.slice(4).slice(-256);
         const page = address & ~0xff;
         data.forEach((byte, i) => {
@@ -315,6 +318,10 @@ export function fakeBoard(options = {}) {
         if (count < 510) break;
       } while (room > 2);
       const bytes = Uint8Array.from(packets);
+      if (stall !== null && !state.stalled && state.pagesWritten >= stall.afterPages) {
+        state.stalled = true;
+        await waitUntil(now() + stall.ms);
+      }
       return { status: 'ok', data: new DataView(bytes.buffer) };
     },
   };

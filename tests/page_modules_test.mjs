@@ -399,6 +399,9 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
     ['a flash bit that stays 1', { stuckBit: { byte: 45, bit: 0 } },
      { kind: 'verify', address: 45, held: 0x35, written: 0x34 }],
     ['a board of another chip', { chip: otherChip }, { kind: 'cdone' }],
+    ['a busy flash\'s answer 2 s late', { stall: { afterPages: 1, ms: 2000 }, times: { page: 2, erase: 20, chipErase: 40000 } },
+     null],
+    ['a flash that stays busy after a page', { times: { page: 60000, erase: 20, chipErase: 40000 } }, { kind: 'busy' }],
   ];
   for (const [what, options, failure] of kinds) {
     test(`${what}: ${failure?.kind ?? 'programmed'}, and the board let go`, async () => {

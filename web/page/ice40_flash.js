@@ -40,13 +40,17 @@ const times = { page: { typical: 0.4, longest: 50 }, sector: { typical: 150, lon
 const cdoneWithin = 1000;
 
 // Waits until the flash is no longer busy: a status read after a wait in the chip of
-// waitMicroseconds, and again until it says so or longest runs out.
+// waitMicroseconds, and again until it says so. The flash is busy too long only where a read
+// sent after its longest time, from when the command that made it busy had gone out, still says
+// busy: any one transfer may take long (a busy computer, a hub), and the time it takes is not
+// the chip's.
 async function waitWhileBusy(port, waitMicroseconds, { longest }, what) {
   const started = performance.now();
   for (;;) {
+    const asked = performance.now();
     const [status] = await port.exchange([...idle(waitMicroseconds), ...flashCommand([flash.status], 1)], 1);
     if ((status & flash.busy) === 0) return;
-    if (performance.now() - started > longest) {
+    if (asked - started > longest) {
       throw programmingError('busy', `the flash memory stayed busy for more than ${longest / 1000} s after ${what}`);
     }
   }
