@@ -1,9 +1,22 @@
-# The boards of examples/ice40, from its board table: the first field of each row, past the
-# comments and the header.
-file(STRINGS ${PROJECT_SOURCE_DIR}/examples/ice40/boards.txt board_rows REGEX "^[a-z0-9-]+ *\\|")
-list(POP_FRONT board_rows) # the header
+# The boards of examples/ice40, from its board table, the first field of each row past the
+# comments and the header; and screen_boards, those whose screen field says how a monitor is
+# wired to them, which take the screen design too.
+set(board_table ${PROJECT_SOURCE_DIR}/examples/ice40/boards.txt)
+file(STRINGS ${board_table} board_rows REGEX "^[a-z0-9-]+ *\\|")
+list(POP_FRONT board_rows board_header)
+string(REGEX REPLACE " *\\| *" ";" board_fields "${board_header}")
+list(FIND board_fields screen screen_field)
+if(screen_field LESS 0)
+    message(FATAL_ERROR "${board_table} has no field screen")
+endif()
 set(boards "")
+set(screen_boards "")
 foreach(row ${board_rows})
-    string(REGEX MATCH "^[a-z0-9-]+" board "${row}")
+    string(REGEX REPLACE " *\\| *" ";" fields "${row}")
+    list(GET fields 0 board)
+    list(GET fields ${screen_field} screen)
     list(APPEND boards ${board})
+    if(NOT screen STREQUAL "-")
+        list(APPEND screen_boards ${board})
+    endif()
 endforeach()

@@ -35,7 +35,7 @@ foreach(board ${boards})
                 BOARD=${board} HDL=verilog BUILD=${folder}
         COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.mjs ${folder}
         DEPENDS examples/ice40/Makefile examples/ice40/boards.txt examples/ice40/board.awk
-                examples/ice40/${board}.pcf examples/verilog/text_rom.v examples/verilog/text_uart.v
+                examples/ice40/serial/${board}.pcf examples/verilog/text_rom.v examples/verilog/text_uart.v
                 web/word_places.mjs web/page/bitstream.js web/page/listing_words.js
         VERBATIM)
     list(APPEND released_designs ${folder}/random.bin ${folder}/places.bin)

@@ -43,7 +43,7 @@ declare -A tools_of=([iverilog]=iverilog [verilator]=verilator [ghdl]=ghdl [ghdl
 declare -A package_of=([srec_cat]=srecord [awk]=mawk [icebram]=fpga-icestorm [icepack]=fpga-icestorm
     [icetime]=fpga-icestorm [icebox_vlog]=fpga-icestorm [node]=nodejs)
 tools=${tools_of[$check]:-}
-if [[ $check == board-* ]]; then tools=$board_tools; fi
+if [[ $check == board-* || $check == screen-* ]]; then tools=$board_tools; fi
 for tool in $tools; do
     if ! command -v "$tool" >/dev/null; then
         package=${package_of[$tool]:-$tool}
@@ -120,7 +120,7 @@ board_of() {
     awk -v board="$1" -v fields="${*:2}" -f "$examples/ice40/board.awk" "$examples/ice40/boards.txt"
 }
 make_f='make -f "$examples/ice40/Makefile"'
-build="$make_f BOARD=" swap="$make_f swap" prog="$make_f prog"
+build="$make_f BOARD=" swap="$make_f swap BOARD=" prog="$make_f prog BOARD="
 # on_board START BOARD HDL FOLDER [FROM TO]...: the documented make command for that board and
 # language, in that folder.
 on_board() {
@@ -154,7 +154,7 @@ sends_text() {
     if (($# > 3)); then settings=(-P "serial_tb.LINES=$times" -P "serial_tb.PAUSE_CYCLES=$5"); fi
     icepack "$folder/text.asc" "$folder/again.bin"
     cmp "$folder/again.bin" "$folder/text.bin" || fail "$folder/text.bin is not icepack's of text.asc"
-    icebox_vlog -d "$package" -p "$examples/ice40/$board.pcf" -n text_uart "$folder/text.asc" >netlist.v
+    icebox_vlog -d "$package" -p "$examples/ice40/serial/$board.pcf" -n text_uart "$folder/text.asc" >netlist.v
     iverilog -g2005 -DNETLIST -DNO_ICE40_DEFAULT_ASSIGNMENTS -Wno-timescale -o netlist \
         -P "serial_tb.CLOCK_HZ=${mhz}000000" -P "serial_tb.CLOCK_DIVIDE=$divide" -P "serial_tb.DEPTH=$words" "${settings[@]}" \
         "$repo/tests/serial_tb.v" netlist.v "$cells"
@@ -182,6 +182,58 @@ refuses() {
         cat said
         fail "not refused with '$message': $*"
     fi
+}
+
+# The screen design: the commands of docs/hardware.md are the Go Board's in Verilog.
+screen_build="$make_f DESIGN=screen BOARD=" screen_swap="$make_f swap DESIGN=screen BOARD="
+# on_screen START BOARD HDL FOLDER [FROM TO]...: the documented make command of the screen design
+# for that board and language, in that folder.
+on_screen() {
+    local start=$1 board=$2 hdl=$3 folder=$4
+    shift 4
+    documented "$start" BOARD=goboard "BOARD=$board" HDL=verilog "HDL=$hdl" \
+        BUILD=goboard-screen-verilog "BUILD=$folder" "$@"
+}
+# shown_rows SOURCE: the rows that the screen shows for the source: each of its lines' characters
+# and blanks from the start of a row, 80 a row, without the blanks at a row's end.
+shown_rows() {
+    LC_ALL=C tr -cd ' -Z\n' <"$1" | awk '{
+        do { row = substr($0, 1, 80); $0 = substr($0, 81); sub(/ +$/, "", row); print row } while ($0 != "") }'
+}
+# shows_rows LOG SOURCE: the make command showed the rows that the screen will show for the
+# source before anything else ran.
+shows_rows() {
+    diff <(shown_rows "$2") <(sed -n "2,$(($(shown_rows "$2" | wc -l) + 1))p" "$1") ||
+        fail "$1 does not show the rows that the screen will show"
+}
+# pixel_mhz BOARD: the screen design's pixel clock on the board: its own clock at 25 MHz, or what
+# the iCE40's PLL makes of it, as near 25.175 MHz as it can.
+pixel_mhz() {
+    local mhz
+    mhz=$(board_of "$1" mhz)
+    if ((mhz == 25)); then echo 25.0; else icepll -i "$mhz" -o 25.175 | awk '/\(achieved\)/ { print $2 }'; fi
+}
+# shows_frame BOARD FOLDER LISTING: the netlist of FOLDER/text.asc, simulated for a whole frame
+# (tests/screen_tb.v, the PLL's output driven at its frequency where the board's clock goes
+# through it), has its timing exact and is the page's picture of the listing, pixel for pixel;
+# the frame is left in frame.ppm.
+shows_frame() {
+    local board=$1 folder=$2 listing=$3 package mhz screen net options=()
+    read -r package mhz screen <<<"$(board_of "$board" package mhz screen)"
+    icebox_vlog -c -s -d "$package" -p "$examples/ice40/screen/$board.pcf" -n "text_${screen%:*}" \
+        "$folder/text.asc" >screen.v
+    net=$(sed -n 's/.*\.PLLOUTGLOBAL(\([^)]*\)).*/\1/p' screen.v)
+    if [[ -n $net ]]; then options+=("-DPLL_OUTPUT=$net"); fi
+    if [[ $screen == dvi:* ]]; then options+=(-DDVI); fi
+    iverilog -g2005 -DNO_ICE40_DEFAULT_ASSIGNMENTS -Wno-timescale "${options[@]}" -o screen \
+        -P "screen_tb.COLOUR_BITS=${screen#*:}" -P "screen_tb.CLOCK_MHZ=$mhz.0" \
+        -P "screen_tb.PIXEL_MHZ=$(pixel_mhz "$board")" -P 'screen_tb.PICTURE="frame.ppm"' \
+        "$repo/tests/screen_tb.v" screen.v "$cells"
+    vvp -n screen >simulated
+    if grep FAIL simulated; then fail "the $board's frame from $folder"; fi
+    node "$repo/tests/screen_picture.mjs" picture "$listing" "${screen#*:}" page.png
+    node "$repo/tests/screen_picture.mjs" compare frame.ppm page.png ||
+        fail "the $board's frame from $folder is not the page's picture of $listing"
 }
 
 # read_listing FILE: the function that reads a listing in VHDL, as FILE shows it.
@@ -342,6 +394,59 @@ END
         cmp expected received || { diff <(od -c expected) <(od -c received) | head; fail "$uart"; }
     done
     ;;
+screen-*)
+    board=${check#screen-} hdl=${check##*-}
+    board=${board%-"$hdl"}
+    folder=$board-screen-$hdl
+    on_screen "$screen_build" "$board" "$hdl" "$folder" >build.log 2>&1 ||
+        { tail -n 20 build.log; fail "the $board's screen design in $hdl did not build"; }
+    shows_rows build.log "$source"
+    # Its timing met at the pixel clock.
+    passed=$(awk -v mhz="$(pixel_mhz "$board")" 'BEGIN { printf "Checking %.2f ns (%.2f MHz) clock constraint: PASSED.", 1000 / mhz, mhz }')
+    grep -qF "$passed" "$folder/icetime.log" || { tail -n 2 "$folder/icetime.log"; fail "icetime: not $passed"; }
+    shows_frame "$board" "$folder" notes.hex
+    # The picture of docs/hardware.md is the iCEBreaker's frame of the bundled example.
+    if [[ $check == screen-icebreaker-verilog ]] && cmp -s "$source" "$examples/sample.txt"; then
+        node "$repo/tests/screen_picture.mjs" compare frame.ppm "$repo/docs/screen-sample.png" ||
+            fail "docs/screen-sample.png is not the simulated frame of the bundled example"
+    fi
+    # A full screen, swapped in: 30 rows, one of them the second of a line of 100 characters, the
+    # last a line of 80; every character and the blank, from the first column to the last.
+    awk 'BEGIN { for (line = 1; line <= 29; line++) { length_of = line == 5 ? 100 : line == 29 ? 80 : line
+                 text = ""; for (at = 0; at < length_of; at++) text = text sprintf("%c", 32 + (line + at) % 59)
+                 print text } }' >full.txt
+    hexwords full.txt full.hex
+    started=$(date +%s%N)
+    on_screen "$screen_swap" "$board" "$hdl" "$folder" LISTING=notes.hex LISTING=full.hex >swap.log 2>&1 ||
+        { cat swap.log; fail "the swap of full.hex into $folder failed"; }
+    echo "swapped in $(( ($(date +%s%N) - started) / 1000000 )) ms"
+    shows_rows swap.log full.txt
+    shows_frame "$board" "$folder" full.hex
+    # One row more is refused, and no word, and the bitstream kept.
+    cp "$folder/text.bin" kept.bin
+    printf 'X\n' >>full.txt
+    printf 'lowercase\n' >empty.txt
+    hexwords full.txt long.hex
+    hexwords empty.txt empty.hex
+    while IFS='|' read -r listing message; do
+        refuses "$message" on_screen "$screen_swap" "$board" "$hdl" "$folder" LISTING=notes.hex "LISTING=$listing"
+        cmp kept.bin "$folder/text.bin" || fail "refusing $listing changed the bitstream"
+    done <<END
+long.hex|long.hex takes 31 rows of 80 words, more than the 30 of the $board's screen
+empty.hex|empty.hex holds no word: there is no text to show
+END
+    if [[ $hdl == verilog ]]; then
+        # The page's writer, on the released design built here, writes make swap's bitstream.
+        make -s -f "$examples/ice40/Makefile" released DESIGN=screen BOARD="$board" BUILD="$folder" \
+            >released.log 2>&1 && node "$repo/web/word_places.mjs" "$folder" >>released.log 2>&1 ||
+            { cat released.log; fail "the $board's released screen design and its places were not made"; }
+        for listing in notes.hex full.hex; do
+            on_screen "$screen_swap" "$board" "$hdl" "$folder" LISTING=notes.hex "LISTING=$listing" >swap.log 2>&1 ||
+                { cat swap.log; fail "the swap of $listing failed"; }
+            node "$repo/tests/board_writer.mjs" "$folder" "$board" "$listing" screen || fail "the page's writer"
+        done
+    fi
+    ;;
 board-*)
     board=${check#board-} hdl=${check##*-}
     board=${board%-"$hdl"}
@@ -353,7 +458,7 @@ board-*)
         # The commands for Windows, in a folder with the files that they name, give the build's
         # bitstream.
         mkdir windows
-        cp notes.hex text_rom.v text_uart.v "$examples/ice40/icebreaker.pcf" windows
+        cp notes.hex text_rom.v text_uart.v "$examples/ice40/serial/icebreaker.pcf" windows
         (
             cd windows
             for start in 'icebram -g' 'yosys -q -p "read_verilog -defer text_rom.v text_uart.v;' \

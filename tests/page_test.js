@@ -680,7 +680,7 @@ function sentByBitstream(work, { board, package: boardPackage, mhz, divide, word
     fs.writeFileSync(path.join(work, 'board.bin'), bitstream);
     run('iceunpack', 'board.bin', 'board.asc');
     fs.writeFileSync(path.join(work, 'netlist.v'), run('icebox_vlog', '-d', boardPackage, '-p',
-        path.join(examples, 'ice40', `${board}.pcf`), '-n', 'text_uart', 'board.asc'));
+        path.join(examples, 'ice40', 'serial', `${board}.pcf`), '-n', 'text_uart', 'board.asc'));
     const yosys = run('sh', '-c', 'command -v yosys').toString().trim();
     const cells = path.join(path.dirname(yosys), '..', 'share', 'yosys', 'ice40', 'cells_sim.v');
     run('iverilog', '-g2005', '-DNETLIST', '-DNO_ICE40_DEFAULT_ASSIGNMENTS', '-Wno-timescale', '-o', 'netlist',

@@ -2,7 +2,8 @@
 // which writes a listing there with no toolchain. icebram puts words into the placed design
 // (BUILD/random.asc, synthesized with the random words of BUILD/random.hex), and icepack makes it
 // a bitstream: they run here on listings in which every bit spells, over all of them, its own
-// number in binary, so that each bit of the memory can be found in the bitstream by its values.
+// number in binary, so that each bit of the memory can be found in the bitstream by its values,
+// among the bits of any other memory, which stay as they are.
 // Writes BUILD/places.bin: for bit j of word i, as the 32-bit little-endian number 16 i + j, its
 // place in BUILD/random.bin, counted in bits from the first byte's highest. It checks that each
 // bit lies in exactly one place, in the block memories, and that random.bin holds there the
@@ -18,7 +19,10 @@ const folder = process.argv[2];
 const inFolder = (name) => path.join(folder, name);
 const randomWords = wordValues(fs.readFileSync(inFolder('random.hex'), 'utf8'));
 const bits = 16 * randomWords.length;
-const listings = Math.ceil(Math.log2(bits + 1)); // numbers 1 to bits: 0 is no bit of the memory
+// Numbers 1 to bits, and never all ones: a place that the listings leave alone, 0 in all or 1
+// in all, is no bit of the memory (another memory's, such as the screen design's font).
+const listings = Math.ceil(Math.log2(bits + 2));
+const unchanged = 2 ** listings - 1;
 
 // The bitstream of the listing whose bit number n (from 0) is bit `listing` of n + 1.
 function spelled(listing) {
@@ -46,7 +50,7 @@ for (const { start, end } of layout.blockMemories) {
   for (let place = start * 8; place < end * 8; ++place) {
     let number = 0;
     spellings.forEach((bytes, listing) => { number |= (bytes[place >> 3] >> (7 - (place & 7)) & 1) << listing; });
-    if (number === 0) continue;
+    if (number === 0 || number === unchanged) continue;
     if (number > bits || places[number - 1] !== 0xffffffff) throw new Error(`bit ${number - 1} is spelled twice`);
     places[number - 1] = place;
   }
