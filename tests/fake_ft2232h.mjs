@@ -17,25 +17,34 @@
 //   The iCE40: CRESET_B low holds it in reset, CDONE low; let go, it wakes the flash (0xAB),
 //     reads the bitstream from 0 at about 12 MHz and raises CDONE once the bitstream checks
 //     (its CRC) and is shaped as its own chip's; else CDONE stays low.
-// Usage: fakeBoard(options) gives { usb, device, flash, log, cdone() }: usb stands for
-// navigator.usb, log lists the flash's commands, cdone() is the pin's level now. Options: chip (a bitstream of the board's own chip, for its shape),
-// flashSize, jedecId, times (page, erase, chipErase in ms), asleep, claimError (the name of the
+// Usage: fakeBoard(options) gives { usb, device, flash, log, erased, latencyWaits(), cdone() }:
+// usb stands for navigator.usb, log lists the flash's commands, erased the 64 KB sectors that
+// were erased, by their addresses, latencyWaits() counts the answers that waited for the
+// latency timer to run out (what a programmer that sets it to 1 ms and ends its reads with Send
+// Immediate never waits for), latencyTimer() its setting in ms, cdone() is the pin's level now. Options: chip (a bitstream of the
+// board's own chip, for its shape), held (what the flash holds when the board is plugged in: by
+// default chip, an earlier design, as on a real board; null for a blank flash), flashSize,
+// jedecId, times (page, erase, chipErase in ms), asleep, claimError (the name of the
 // DOMException that claimInterface throws), openError, chooseNothing, unplugAfter (bytes out
 // before the board goes away), stuckBit (a flash bit, as its byte and bit, that stays 1), stall
 // ({ afterPages, ms }: the first transfer in after that many page writes answers ms later than
-// the chip does, as on a busy computer or behind a hub).
+// the chip does, as on a busy computer or behind a hub), badSync (the MPSSE answers an unknown
+// opcode with 0xFA and another byte, as a chip out of step does).
 export function fakeBoard(options = {}) {
   const {
     chip = null, flashSize = 16 << 20, jedecId = [0xef, 0x40, 0x18], asleep = false, claimError = null,
     openError = null, chooseNothing = false, unplugAfter = Infinity, stuckBit = null, stall = null,
-    times = { page: 0.4, erase: 150, chipErase: 40000 },
+    times = { page: 0.4, erase: 150, chipErase: 40000 }, badSync = false,
   } = options;
+  const held = options.held === undefined ? chip : options.held;
   const now = () => performance.now();
   const log = []; // what the flash was told: { command, address, at }
+  const erased = [];
   const flash = new Uint8Array(flashSize).fill(0xff);
+  if (held !== null) flash.set(held.subarray(0, flashSize));
   const state = {
     opened: false, claimed: new Set(), latency: 16, mode: 0, divideBy5: true, divisor: 0, level: 0, direction: 0,
-    sentOut: 0, pagesWritten: 0, stalled: false, unplugged: false, pending: [], answers: [], engineFree: 0,
+    sentOut: 0, pagesWritten: 0, stalled: false, latencyWaits: 0, unplugged: false, pending: [], answers: [], engineFree: 0,
     flashAsleep: false, busyUntil: 0, writeEnabled: false, selected: false, spiIn: [],
     booting: null, // while CRESET_B is let go: { done, starts }, when the chip is ready and whether it starts
   };
@@ -111,6 +120,7 @@ export function fakeBoard(options = {}) {
       case 0xd8:
         if (!state.writeEnabled || bytes.length !== 4) break;
         flash.fill(0xff, address & ~0xffff, (address & ~0xffff) + 0x10000);
+        erased.push(address & ~0xffff);
         start(times.erase);
         break;
       case 0xc7: case 0x60:
@@ -224,7 +234,7 @@ export function fakeBoard(options = {}) {
         if (op !== 0x11) answer(read, at);
         queue.splice(0, 3 + data);
       } else {
-        answer([0xfa, op], at);
+        answer([0xfa, badSync ? op ^ 0xff : op], at);
         queue.splice(0, 1);
       }
     }
@@ -306,7 +316,9 @@ export function fakeBoard(options = {}) {
       // The chip answers when a packet's worth waits, at a flush, or when its latency timer runs out.
       const packetWaits = state.answers.length >= 510 ? state.answers[509].at : Infinity;
       const flush = state.answers[0]?.flushAt ?? Infinity;
-      await waitUntil(Math.max(asked + microframe, Math.min(packetWaits, flush, asked + state.latency)));
+      const answered = Math.min(packetWaits, flush, asked + state.latency);
+      if (answered === asked + state.latency && state.answers.some(({ at }) => at < answered)) ++state.latencyWaits;
+      await waitUntil(Math.max(asked + microframe, answered));
       if (state.unplugged) throw domError('NotFoundError', 'The device was disconnected.');
       const packets = [];
       let room = length;
@@ -337,7 +349,9 @@ export function fakeBoard(options = {}) {
     async getDevices() { return []; },
   };
   return {
-    usb, device, flash, log,
+    usb, device, flash, log, erased,
+    latencyWaits: () => state.latencyWaits,
+    latencyTimer: () => state.latency,
     cdone: () => cdoneAt(now()),
   };
 }

@@ -5,12 +5,14 @@
 // Usage: node --test page_modules_test.mjs
 import assert from 'node:assert/strict';
 import childProcess from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import { describe, test } from 'node:test';
 import zlib from 'node:zlib';
 import { readBoardTable } from '../web/board_table.mjs';
 import { fakeBoard } from './fake_ft2232h.mjs';
-import { crc16, inBlockMemories, readBitstream, withWords } from '../web/page/bitstream.js';
-import { boardFile, refusal } from '../web/page/board_file.js';
+import { chipShape, crc16, inBlockMemories, readBitstream, withWords } from '../web/page/bitstream.js';
+import { boardFile, refusal, screenRefusal } from '../web/page/board_file.js';
 import { packDesign, unpackDesign } from '../web/page/carried_designs.js';
 import { valuesOf, wordsIn } from '../web/page/listing_words.js';
 import { listingName, madeFromListing } from '../web/page/names.js';
@@ -18,7 +20,10 @@ import { utf8Counter } from '../web/page/outside_ascii.js';
 import { sentLine } from '../web/page/sent_line.js';
 import { readSerial, serialLines } from '../web/page/serial.js';
 import { programFlash } from '../web/page/ice40_flash.js';
-import { failureText, systemOf } from '../web/page/programming_advice.js';
+import { crc32, pngOf } from '../web/page/png.js';
+import { failureText, needsRules, previousText, programmedText, systemOf } from '../web/page/programming_advice.js';
+import { screenOf } from '../web/page/screen_layout.js';
+import { eightBitColours, fontOf, screenPicture } from '../web/page/screen_picture.js';
 import { fromUf2, toUf2 } from '../web/page/uf2.js';
 import { bytesText, counted } from '../web/page/wording.js';
 
@@ -79,6 +84,18 @@ describe('bitstream', () => {
       const bytes = released();
       assert.equal(hex(withWords(bytes, readBitstream(bytes), places, words)), hex(bitstreamOf(memory, crc)));
     });
+  }
+
+  const shapes = [
+    ['a whole bitstream', () => released(), '16x2'],
+    ['its first 28 bytes, up to its configuration\'s first run', () => released().subarray(0, 28), '16x2'],
+    ['a bitstream whose configuration is a row higher', () => { const bytes = released(); bytes[20] = 3; return bytes; }, '16x3'],
+    ['its first 27 bytes, short of that run', () => released().subarray(0, 27), null],
+    ['a blank flash', () => new Uint8Array(256).fill(0xff), null],
+    ['bytes with a preamble and then no command of a bitstream', () => fromHex('7eaa997e a1 00'), null],
+  ];
+  for (const [what, bytes, shape] of shapes) {
+    test(`the chip that ${what} is for: ${shape}`, () => assert.equal(chipShape(bytes()), shape));
   }
 
   const edges = [[memoryStart * 8, true], [(memoryStart + 8) * 8 - 1, true], [memoryStart * 8 - 1, false],
@@ -155,6 +172,35 @@ describe('boards', () => {
     });
   }
 
+  // Rows of the table as it is typed there, not as the reader reads it.
+  const rows = [
+    ['icebreaker', { title: 'iCEBreaker', file: 'bin', uf2Family: null, programmer: 'iceprog', drive: null,
+                     screen: { wiring: 'dvi', bits: 4 }, linux: '/dev/ttyUSB1', mac: '/dev/cu.usbserial-...1', words: 7680 }],
+    ['goboard', { title: 'Go Board', file: 'bin', uf2Family: null, programmer: 'iceprog', drive: null,
+                  screen: { wiring: 'vga', bits: 3 }, linux: '/dev/ttyUSB1', mac: '/dev/cu.usbserial-...1', words: 4096 }],
+    ['pico-ice', { title: 'pico-ice', file: 'uf2', uf2Family: 0x792e7263, programmer: 'drive', drive: 'pico-ice',
+                   screen: null, linux: '/dev/ttyACM0', mac: '/dev/cu.usbmodem...', words: 7680 }],
+  ];
+  for (const [board, fields] of rows) {
+    test(`the ${board}'s row reads as typed`, () => {
+      assert.deepEqual(Object.fromEntries(Object.keys(fields).map((field) => [field, boards[board][field]])), fields);
+    });
+  }
+
+  const screenRefusals = [
+    [0, 0, /^The listing holds no word, so the board would show nothing/],
+    [2400, 30, null],
+    [5, 31, /^The listing takes 31 rows of the screen, more than its 30: each of its lines starts a row, and a row holds 80 words\.$/],
+    [1, 1, null],
+  ];
+  for (const [words, rowsTaken, why] of screenRefusals) {
+    test(`${words} words in ${rowsTaken} rows on the screen: ${why ?? 'taken'}`, () => {
+      const said = screenRefusal(words, rowsTaken);
+      if (why === null) assert.equal(said, null);
+      else assert.match(said, why);
+    });
+  }
+
   test('a board\'s file is named for the listing and the board, in its own kind', () => {
     const bytes = released();
     const design = { bitstream: bytes, layout: readBitstream(bytes), places: [], depth: 0 };
@@ -163,6 +209,7 @@ describe('boards', () => {
     const pico = boardFile(boards['pico-ice'], design, [], 'text.hex');
     assert.deepEqual([pico.name, hex(fromUf2(pico.bytes, boards['pico-ice'].uf2Family).subarray(0, bytes.length))],
                      ['text-pico-ice.uf2', hex(bytes)]);
+    assert.equal(boardFile(boards.goboard, design, [], 'notes.hex', 'screen').name, 'notes-goboard-screen.bin');
   });
 
   const places = Array.from({ length: 32 }, (_, bit) => memoryStart * 8 + 63 - bit);
@@ -241,6 +288,95 @@ describe('listings and words', () => {
       }
     });
   }
+});
+
+describe('the screen', () => {
+  // Each listing laid out by the page, and by the build's listing.awk, which must agree on every
+  // cell of the 30 rows and on how many rows the listing takes.
+  const word = (code) => code.toString(16).padStart(2, '0') + '00 ';
+  const layouts = [
+    ['two words', '4800 4900 \n', 1, { 0: 0x4800, 1: 0x4900, 2: 0 }],
+    ['two empty lines, then a word', '\n\n5a00 \n', 3, { 0: 0, 80: 0, 160: 0x5a00 }],
+    ['a line of 81 words, then one', `${'4100 '.repeat(81)}\n4200 \n`, 3, { 79: 0x4100, 80: 0x4100, 81: 0, 160: 0x4200 }],
+    ['a line of exactly 80 words, then one', `${'4100 '.repeat(80)}\n4200 \n`, 2, { 79: 0x4100, 80: 0x4200 }],
+    ['a last line with no line feed', '2100 \n5a00', 2, { 0: 0x2100, 80: 0x5a00 }],
+    ['nothing', '', 0, { 0: 0 }],
+    ['31 lines, the last left out', Array.from({ length: 31 }, (_, line) => word(0x21 + line)).join('\n'), 31,
+     { 0: 0x2100, 2320: 0x3e00, 2399: 0 }],
+    ['every cell', Array.from({ length: 30 }, (_, line) => Array.from({ length: 80 }, (_, at) => word(0x21 + (line + at) % 58)).join('')).join('\n') + '\n',
+     30, { 0: 0x2100, 2399: 0x2100 + ((29 + 79) % 58 << 8) }],
+  ];
+  const awk = new URL('../examples/ice40/listing.awk', import.meta.url).pathname;
+  for (const [what, listing, rowsTaken, cells] of layouts) {
+    test(`${what}: ${rowsTaken} rows, laid out as the build lays them out`, async () => {
+      const layout = await screenOf(new Blob([listing]));
+      assert.equal(layout.rows, rowsTaken);
+      for (const [at, value] of Object.entries(cells)) assert.equal(layout.cells[at], value, `cell ${at}`);
+      if (rowsTaken === 0 || rowsTaken > 30) return; // refused by the build
+      const out = `${os.tmpdir()}/hexwords-layout-${process.pid}.hex`;
+      childProcess.execFileSync('awk', ['-v', 'board=test', '-v', 'depth=2560', '-v', 'columns=80', '-v', 'rows=30',
+                                        '-v', `out=${out}`, '-v', 'name=test.hex', '-f', awk], { input: listing });
+      const built = wordsIn(fs.readFileSync(out, 'utf8')).map((text) => parseInt(text, 16));
+      fs.rmSync(out);
+      assert.deepEqual([...layout.cells], built.slice(0, 2400));
+      assert.ok(built.slice(2400).every((value) => value === 0) && built.length === 2560);
+    });
+  }
+  test('a line of a million words, across the slices that a Blob is read in, takes 12,500 rows, and the next one more', async () => {
+    const layout = await screenOf(new Blob(['4100 '.repeat(1e6), '\n5a00 \n']));
+    assert.deepEqual([layout.rows, layout.cells[0], layout.cells[2399]], [12501, 0x4100, 0x4100]);
+  });
+
+  // The font's glyph of A as its file writes it, read here by hand: its rows, two a word.
+  const fontText = fs.readFileSync(new URL('../examples/ice40/screen/font.hex', import.meta.url), 'utf8');
+  const font = fontOf(fontText);
+  const glyphRows = (code) => fontText.match(new RegExp(`^(.*) // 0x${code.toString(16).padStart(2, '0')} `, 'm'))[1]
+    .split(' ').flatMap((text) => [parseInt(text, 16) >> 8, parseInt(text, 16) & 0xff]);
+  // The levels of the 8 x 16 pixels of the cell at row and column.
+  const cellLevels = ({ levels }, row, column) => Array.from({ length: 16 }, (_, y) => Array.from({ length: 8 }, (_, x) =>
+    [...levels.subarray(3 * ((16 * row + y) * 640 + 8 * column + x), 3 * ((16 * row + y) * 640 + 8 * column + x) + 3)]));
+  const drawnAs = (rowsOf, lit, unlit) => rowsOf.map((bits) => Array.from({ length: 8 }, (_, x) => bits >> (7 - x) & 1 ? lit : unlit));
+  const cells = new Uint16Array(2400);
+  cells.set([0x4100, 0x0000, 0x0041, 0x8100, 0x7f00, 0x2000]);
+  cells[2399] = 0x5a00;
+  const four = screenPicture(cells, font, 4), three = screenPicture(cells, font, 3);
+  const glyphs = [
+    ['A, its glyph', 0, glyphRows(0x41)],
+    ['0000, blank', 1, new Array(16).fill(0)],
+    ['0041, the glyph of 0x00: a box', 2, glyphRows(0x00)],
+    ['8100, the glyph of 0x7F', 3, glyphRows(0x7f)],
+    ['2000, a blank\'s glyph', 5, new Array(16).fill(0)],
+  ];
+  for (const [what, column, rowsOf] of glyphs) {
+    test(`a cell of ${what}, lit at the full level and blue at a quarter of it elsewhere`, () => {
+      assert.deepEqual(cellLevels(four, 0, column), drawnAs(rowsOf, [15, 15, 15], [0, 0, 4]));
+      assert.deepEqual(cellLevels(three, 0, column), drawnAs(rowsOf, [7, 7, 7], [0, 0, 2]));
+    });
+  }
+  test('the last cell is the bottom right 8 x 16 pixels, and 0x00 and 0x7F show boxes, unlike a blank', () => {
+    assert.deepEqual(cellLevels(four, 29, 79), drawnAs(glyphRows(0x5a), [15, 15, 15], [0, 0, 4]));
+    assert.ok(glyphRows(0x00).some((bits) => bits !== 0) && glyphRows(0x7f).some((bits) => bits !== 0));
+  });
+  const scaled = [[3, [0, 1, 2, 3, 7], [0, 36, 73, 109, 255]], [4, [0, 1, 4, 15], [0, 17, 68, 255]]];
+  for (const [bits, levels, values] of scaled) {
+    test(`${bits}-bit levels ${levels} are ${values} in the picture`, () => {
+      assert.deepEqual([...eightBitColours({ levels: Uint8Array.from(levels), full: (1 << bits) - 1 })], values);
+    });
+  }
+  test('a font file of another number of words is refused', () => {
+    assert.throws(() => fontOf(fontText + '0000\n'), { message: /a font of 1025 words, not 1024/ });
+  });
+
+  test('the CRC of PNG is CRC-32, whose check value is 0xcbf43926', () => assert.equal(crc32(bytesOf('123456789')), 0xcbf43926));
+  test('a PNG of two pixels: its signature, its header, and its rows as zlib inflates them', async () => {
+    const png = await pngOf(2, 1, Uint8Array.of(1, 2, 3, 250, 251, 252));
+    // The header's CRC as Python's zlib.crc32 gives it.
+    assert.equal(hex(png.subarray(0, 33)), '89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd');
+    const idat = Buffer.from(png).indexOf('IDAT');
+    const length = Buffer.from(png).readUInt32BE(idat - 4);
+    assert.equal(hex(zlib.inflateSync(png.subarray(idat + 4, idat + 4 + length))), '00010203fafbfc');
+    assert.equal(hex(png.subarray(-12)), '0000000049454e44ae426082');
+  });
 });
 
 describe('serial', { timeout: 5000 }, () => {
@@ -390,33 +526,62 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
   // The same bitstream but for a chip of another shape: its configuration run one row higher.
   const otherChip = bitstreamOf('12345678 9abcdef0', '2b21');
   otherChip[20] = 3;
+  // A bitstream over two sectors: the same, after a comment of 70,000 bytes.
+  const large = new Uint8Array(70000 + bitstream.length);
+  large.set(bitstream, 70000);
+  const stages = ['erase', 'write', 'verify', 'start'];
+  // What is programmed (by default the small bitstream), the fake board's options, how the page
+  // programs it, and the failure, or null for a board programmed.
   const kinds = [
-    ['a flash asleep, as iceprog leaves it', { asleep: true }, null],
-    ['the board\'s first port held by another driver', { claimError: 'NetworkError' }, { kind: 'claim' }],
-    ['a board that the page may not open', { openError: 'SecurityError' }, { kind: 'open' }],
-    ['the board unplugged while it is written', { unplugAfter: 120 }, { kind: 'lost' }],
-    ['no flash memory answering', { jedecId: [0xff, 0xff, 0xff] }, { kind: 'no-flash' }],
-    ['a flash bit that stays 1', { stuckBit: { byte: 45, bit: 0 } },
+    ['a board that holds an earlier design, its flash asleep', { asleep: true }, {}, null],
+    ['two sectors, after an earlier design', { held: large.map((byte) => byte ^ 0x5a) }, { bitstream: large }, null],
+    ['a board whose flash holds other data', { held: Uint8Array.from({ length: 300 }, (_, at) => at) }, {}, null],
+    ['the board\'s first port held by another driver', { claimError: 'NetworkError' }, {}, { kind: 'claim' }],
+    ['a board that the page may not open', { openError: 'SecurityError' }, {}, { kind: 'open' }],
+    ['an MPSSE that answers out of step', { badSync: true }, {}, { kind: 'silent' }],
+    ['the board unplugged while it is written', { unplugAfter: 450 }, {}, { kind: 'lost' }],
+    ['no flash memory answering', { jedecId: [0xff, 0xff, 0xff] }, {}, { kind: 'no-flash' }],
+    ['a flash of 64 KB for a bitstream of more', { jedecId: [0xef, 0x40, 0x10] }, { bitstream: large },
+     { kind: 'small-flash', size: 65536 }],
+    ['a flash bit that stays 1', { stuckBit: { byte: 45, bit: 0 } }, {},
      { kind: 'verify', address: 45, held: 0x35, written: 0x34 }],
-    ['a board of another chip', { chip: otherChip }, { kind: 'cdone' }],
+    ['a board of another chip that holds its own design', { chip: otherChip }, {}, { kind: 'other-chip', held: '16x3' }],
+    ['a board of another chip that holds its own design, programmed anyway', { chip: otherChip }, { anyChip: true },
+     { kind: 'cdone' }],
+    ['a board of this chip that holds another\'s design, programmed anyway', { held: otherChip }, { anyChip: true }, null],
+    ['a board of another chip whose flash is blank', { chip: otherChip, held: null }, {}, { kind: 'cdone' }],
     ['a busy flash\'s answer 2 s late', { stall: { afterPages: 1, ms: 2000 }, times: { page: 2, erase: 20, chipErase: 40000 } },
-     null],
-    ['a flash that stays busy after a page', { times: { page: 60000, erase: 20, chipErase: 40000 } }, { kind: 'busy' }],
+     {}, null],
+    ['a flash that stays busy after a page', { times: { page: 60000, erase: 20, chipErase: 40000 } }, {}, { kind: 'busy' }],
   ];
-  for (const [what, options, failure] of kinds) {
+  for (const [what, options, { bitstream: written = bitstream, anyChip = false }, failure] of kinds) {
     test(`${what}: ${failure?.kind ?? 'programmed'}, and the board let go`, async () => {
-      const board = fakeBoard({ chip: bitstream, times: { page: 0.4, erase: 20, chipErase: 40000 }, ...options });
-      const done = programFlash(board.device, bitstream);
+      const board = fakeBoard({ chip: written, times: { page: 0.4, erase: 20, chipErase: 40000 }, ...options });
+      const progress = [];
+      const done = programFlash(board.device, written, (report) => progress.push(report), { anyChip });
+      const sectors = Array.from({ length: Math.ceil(written.length / 0x10000) }, (_, sector) => sector * 0x10000);
       if (failure === null) {
         await done;
-        assert.equal(hex(board.flash.subarray(0, bitstream.length)), hex(bitstream));
+        assert.equal(hex(board.flash.subarray(0, written.length)), hex(written));
         assert.ok(board.cdone(), 'the FPGA did not start');
+        assert.deepEqual([...new Set(board.erased)].sort(), sectors, 'not every sector of the bitstream was erased');
+        // Each answer sent at once, and a read that nothing flushes kept to 1 ms, as iceprog keeps it.
+        assert.deepEqual([board.latencyWaits(), board.latencyTimer()], [0, 1], 'answers waited for the latency timer');
+        // Each stage reported, each a step further than the one before, the last near its end.
+        for (const stage of stages) {
+          const dones = progress.filter((report) => report.stage === stage).map((report) => report.done);
+          const total = progress.find((report) => report.stage === stage).total;
+          assert.ok(dones.every((value, at) => at === 0 || value > dones[at - 1]), `${stage}: ${dones}`);
+          assert.ok(dones.at(-1) >= (written === large ? total / 2 : 0), `${stage} stopped at ${dones.at(-1)} of ${total}`);
+        }
       } else {
         await assert.rejects(done, failure);
+        if (!['lost', 'verify', 'busy', 'cdone'].includes(failure.kind)) assert.deepEqual(board.erased, [], 'a sector was erased');
       }
       assert.ok(!board.device.opened, 'the device was left open');
       assert.ok(!board.log.some(({ command }) => command === 0xc7 || command === 0x60), 'the whole chip was erased');
-      assert.ok(board.log.every(({ command, address }) => command !== 0xd8 || address === 0), 'a sector past the bitstream was erased');
+      assert.ok(board.log.every(({ command, address }) => command !== 0xd8 || sectors.includes(address)),
+                'a sector past the bitstream was erased');
     });
   }
 
@@ -426,10 +591,17 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
     test(`platform ${platform} is ${system}`, () => assert.equal(systemOf(platform), system));
   }
   const said = [
-    [{ kind: 'claim' }, 'icebreaker', 'linux', /chrome:\/\/flags\/#automatic-usb-detach.*udev rule/],
-    [{ kind: 'claim' }, 'icebreaker', 'windows', /Zadig, as an administrator.*Interface 0, and only it, the WinUSB driver/],
-    [{ kind: 'claim' }, 'icebreaker', 'mac', /Another program holds the board's first port/],
-    [{ kind: 'open' }, 'icebreaker', 'linux', /udev rule must let you use the board/],
+    [{ kind: 'claim' }, 'icebreaker', 'linux',
+     /two udev rules, below.*unplug the board and plug it in again\. Or turn on chrome:\/\/flags\/#automatic-usb-detach/],
+    [{ kind: 'claim' }, 'icebreaker', 'windows', /^(?!.*iceprog).*Zadig \(zadig\.akeo\.ie\), as an administrator.*Interface 0, and only it, then WinUSB/],
+    [{ kind: 'open' }, 'icebreaker', 'windows', /Interface 0, and only it.*a board that shows a USB drive needs no driver\.$/],
+    [{ kind: 'claim' }, 'icebreaker', 'mac', /^The page cannot take the iCEBreaker's first port\. On macOS, another tab or program.*reported.*kextunload/],
+    [{ kind: 'claim' }, 'icebreaker', 'chromeos', /On ChromeOS, Chrome takes the port.*close any other tab that uses the board/],
+    [{ kind: 'claim' }, 'icebreaker', 'android', /^The page cannot take the iCEBreaker's first port\. Another tab or program holds/],
+    [{ kind: 'open' }, 'icebreaker', 'linux', /^The page may not open the iCEBreaker\. On Linux, the board needs two udev rules(?!.*automatic-usb-detach)/],
+    [{ kind: 'other-chip', heldChip: 'an iCE40 HX1K', boardChip: 'an iCE40 UP5K' }, 'icebreaker', 'linux',
+     /holds a bitstream for an iCE40 HX1K, and the iCEBreaker has an iCE40 UP5K: is it the iCEBreaker\? Nothing was erased\..*Program anyway\.$/],
+    [{ kind: 'small-flash', size: 65536 }, 'icebreaker', 'linux', /holds 65,536 bytes, less than the iCEBreaker's bitstream.*Nothing was erased/],
     [{ kind: 'cdone' }, 'icebreaker', 'linux', /wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
     [{ kind: 'verify', address: 45, held: 0x35, written: 0x34 }, 'icebreaker', 'mac', /at byte 45 \(0x00002d\) it holds 0x35, not 0x34/],
     [{ kind: 'lost' }, 'icebreaker', 'linux', /went away while the page was programming it/],
@@ -441,4 +613,17 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
       assert.match(failureText(failure, boards[board], system), text);
     });
   }
+  const rules = [['claim', 'linux', true], ['open', 'linux', true], ['claim', 'windows', false], ['lost', 'linux', false]];
+  for (const [kind, system, shown] of rules) {
+    test(`${kind} on ${system}: the udev rules ${shown ? '' : 'not '}shown`, () => assert.equal(needsRules({ kind }, system), shown));
+  }
+  const results = [
+    [programmedText(boards.goboard, 'text-goboard-screen.bin', 32220, 'screen'),
+     /^Programmed: the Go Board's flash memory holds text-goboard-screen\.bin \(32,220 bytes, read back and checked\).*shows the text on the monitor/],
+    [programmedText(boards.icebreaker, 'text-icebreaker.bin', 1, 'serial'), /\(1 byte,.*second serial port/],
+    [previousText(boards.icebreaker, 'text-icebreaker.bin', 'text-icebreaker-screen.bin'),
+     /^The iCEBreaker's flash memory still holds text-icebreaker\.bin, programmed before, not this text-icebreaker-screen\.bin: Program writes it in its place\.$/],
+    [previousText(boards.icebreaker, 'text-icebreaker.bin', null), /^The iCEBreaker's flash memory still holds text-icebreaker\.bin, programmed before\.$/],
+  ];
+  for (const [text, expected] of results) test(`"${text.slice(0, 60)}…"`, () => assert.match(text, expected));
 });

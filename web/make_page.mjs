@@ -5,16 +5,19 @@
 // imports from the modules before it and gives what it exports; page/carried.js, which they
 // import what the page carries from, is made here: the conversion compiled to WebAssembly, the
 // VHDL function that reads a listing (from the VHDL example, so that the two never differ), the
-// boards of the board table, and each board's released design, packed.
+// boards of the board table, the screen design's font, and each board's released designs, packed.
 // Usage: node make_page.mjs MODULE VERSION VHDL_EXAMPLE BOARDS PAGE
-//   BOARDS holds a folder for each board of the table, with random.bin, its released design,
-//   and places.bin, where each bit of its memory lies (word_places.mjs).
+//   BOARDS holds a folder for each board of the table, BOARD, and for each board with a screen
+//   BOARD-screen, with random.bin, the released design, and places.bin, where each bit of its
+//   memory lies (word_places.mjs).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { readBoardTable } from './board_table.mjs';
+import { chipShape } from './page/bitstream.js';
 import { packDesign } from './page/carried_designs.js';
+import { fontOf } from './page/screen_picture.js';
 
 const pageFolder = fileURLToPath(new URL('page/', import.meta.url));
 const [wasm, version, vhdlExample, boardsFolder, pagePath] = process.argv.slice(2);
@@ -26,15 +29,26 @@ const readListing = fs.readFileSync(vhdlExample, 'utf8')
   fail(`${vhdlExample} holds no function from a line "${functionStart}..." to "end function;"`);
 
 // The page's boards: what it shows of each and what it writes for it.
-const boards = readBoardTable().map(({ board, title, file, uf2Family, programmer, drive, linux, mac, note }) =>
-  ({ board, title, file, uf2Family, programmer, drive, linux, mac, note }));
-const releasedBoards = {};
-for (const { board } of boards) {
-  const inFolder = (name) => path.join(boardsFolder, board, name);
-  if (!fs.existsSync(inFolder('places.bin'))) fail(`no released design for the ${board} in ${inFolder('')}`);
-  const places = new Uint32Array(new Uint8Array(fs.readFileSync(inFolder('places.bin'))).buffer);
-  releasedBoards[board] = await packDesign(new Uint8Array(fs.readFileSync(inFolder('random.bin'))), places);
+const boards = readBoardTable().map(({ board, title, device, file, uf2Family, programmer, drive, screen, linux, mac, note }) =>
+  ({ board, title, device, file, uf2Family, programmer, drive, screen, linux, mac, note }));
+const releasedDesigns = { serial: {}, screen: {} };
+for (const row of boards) {
+  const { board, screen } = row;
+  // The shape of its FPGA's configuration, which the page tells chips apart by.
+  row.shape = chipShape(fs.readFileSync(path.join(boardsFolder, board, 'random.bin')));
+  for (const design of screen === null ? ['serial'] : ['serial', 'screen']) {
+    const inFolder = (name) => path.join(boardsFolder, design === 'serial' ? board : `${board}-screen`, name);
+    if (!fs.existsSync(inFolder('places.bin'))) fail(`no released ${design} design for the ${board} in ${inFolder('')}`);
+    const places = new Uint32Array(new Uint8Array(fs.readFileSync(inFolder('places.bin'))).buffer);
+    releasedDesigns[design][board] = await packDesign(new Uint8Array(fs.readFileSync(inFolder('random.bin'))), places);
+  }
 }
+// The udev rules for Linux, as the commands that install them, from docs/hardware.md.
+const hardwareDoc = fs.readFileSync(new URL('../docs/hardware.md', import.meta.url), 'utf8');
+const udevCommands = Object.fromEntries([['permission', 'echo \'ATTRS{idVendor}=="0403"'], ['unbind', 'echo \'ACTION=="bind"']]
+  .map(([name, start]) => [name, hardwareDoc.split('\n').find((line) => line.startsWith(start)) ??
+    fail(`docs/hardware.md has no line that starts ${start}`)]));
+const font = fontOf(fs.readFileSync(new URL('../examples/ice40/screen/font.hex', import.meta.url), 'utf8'));
 const carried = `// What the page carries, put in by make_page.mjs: the conversion compiled to WebAssembly, which
 // imports nothing and exports hexwords_block, hexwords_list, hexwords_counts and
 // hexwords_count_bytes (page_module.cpp in hexwords' source);
@@ -43,8 +57,13 @@ export const moduleBase64 = '${fs.readFileSync(wasm).toString('base64')}';
 export const vhdlReadListing = ${JSON.stringify(readListing)};
 // the boards of examples/ice40/boards.txt;
 export const boards = ${JSON.stringify(boards)};
-// and each board's released design, packed (carried_designs.js).
-export const releasedBoards = ${JSON.stringify(releasedBoards)};
+// the udev rules that Linux needs to program a board, as docs/hardware.md gives their commands;
+export const udevCommands = ${JSON.stringify(udevCommands)};
+// the screen design's font, examples/ice40/screen/font.hex, as its words;
+export const screenFont = ${JSON.stringify([...font])};
+// and each board's released designs, packed (carried_designs.js): its serial design, and for a
+// board with a screen its screen design.
+export const releasedDesigns = ${JSON.stringify(releasedDesigns)};
 `;
 
 // The page's modules, each before those that import it, as { name, text }. They may import and

@@ -71,6 +71,28 @@ export function readBitstream(bytes) {
   }
 }
 
+// The shape of the configuration memory that the first bytes of a bitstream set up, as
+// 'WIDTHxHEIGHT', which tells one size of iCE40 from another; or null where they are not the
+// start of an iCE40 bitstream as icepack writes one, up to its first run of configuration bits.
+export function chipShape(head) {
+  let at = 0;
+  while (at + 4 <= head.length && !(head[at] === 0x7e && head[at + 1] === 0xaa && head[at + 2] === 0x99 &&
+                                    head[at + 3] === 0x7e)) ++at;
+  let width = 0, height = 0;
+  for (at += 4; at < head.length;) {
+    const command = head[at], next = at + 1 + (command & 0x0f);
+    if (next > head.length) return null;
+    let payload = 0;
+    for (let byte = at + 1; byte < next; ++byte) payload = payload * 256 + head[byte];
+    if (command >> 4 === 0x6) width = payload + 1;
+    else if (command >> 4 === 0x7) height = payload;
+    else if (command >> 4 === 0x0 && payload === 1) return width > 0 && height > 0 ? `${width}x${height}` : null;
+    else if (![0x0, 0x1, 0x5, 0x8, 0x9].includes(command >> 4)) return null;
+    at = next;
+  }
+  return null;
+}
+
 // Whether every place, a bit's number counted from the first byte's highest bit, lies in the
 // block memories of a layout.
 export function inBlockMemories(layout, places) {

@@ -3,6 +3,7 @@
 // its identity read, the 64 KB sectors that the bitstream covers erased (never the whole chip,
 // which takes tens of seconds), the bitstream written a page at a time and read back, and the
 // FPGA let go, to read it, and checked to have started. No DOM here.
+import { chipShape } from './bitstream.js';
 import { openMpsse, programmingError } from './ftdi_mpsse.js';
 
 // The boards' wiring of port A: ADBUS0 SCK, 1 MOSI, 2 MISO, 4 the flash's CS (the FPGA's SPI_SS),
@@ -33,6 +34,12 @@ const address = (at) => [at >> 16 & 0xff, at >> 8 & 0xff, at & 0xff];
 const flash = { wake: 0xab, jedecId: 0x9f, writeEnable: 0x06, sectorErase: 0xd8, pageProgram: 0x02,
                 status: 0x05, read: 0x03, busy: 0x01 };
 const sectorSize = 0x10000, pageSize = 256, readSize = 4096;
+// What is read of the flash before anything is erased: enough for a bitstream's comment, its
+// preamble and the commands that shape its configuration memory.
+const headSize = 256;
+// A flash's size from the last byte of its JEDEC ID, as Winbond's, Micron's, Macronix's and
+// most others give it (2 to that power bytes), or null where that byte is not such a size.
+const capacityOf = (jedecId) => jedecId[2] >= 0x10 && jedecId[2] <= 0x1f ? 2 ** jedecId[2] : null;
 // Typical and longest times, in ms, of the boards' flash memories (Winbond's W25Q128JV, Micron's
 // N25Q032A): a page is written in 0.4 to 5, a sector erased in 150 to 3,000.
 const times = { page: { typical: 0.4, longest: 50 }, sector: { typical: 150, longest: 6000 } };
@@ -59,8 +66,12 @@ async function waitWhileBusy(port, waitMicroseconds, { longest }, what) {
 // Programs the board's flash with the bitstream, reporting onProgress({ stage, done, total }),
 // stage 'erase', 'write', 'verify' or 'start'. Resolves with { jedecId } once the FPGA has
 // started from it; throws an Error with a kind ('open', 'claim', 'lost', 'silent', 'no-flash',
-// 'busy', 'verify' with its address, 'cdone') otherwise. The device is let go at the end.
-export async function programFlash(device, bitstream, onProgress = () => {}) {
+// 'small-flash' with its size, 'other-chip' with the shape of the chip that the flash holds a
+// bitstream for, 'busy', 'verify' with its address, 'cdone') otherwise. Before anything is
+// erased, a flash smaller than the bitstream stops it, and so does one that holds a bitstream for
+// an iCE40 of another size than the bitstream's, unless anyChip; a blank flash, or one that
+// holds anything else, goes on. The device is let go at the end.
+export async function programFlash(device, bitstream, onProgress = () => {}, { anyChip = false } = {}) {
   const port = await openMpsse(device);
   try {
     // The FPGA held in reset, which lets go of the flash; the flash taken out of a read mode
@@ -70,6 +81,15 @@ export async function programFlash(device, bitstream, onProgress = () => {}) {
     const jedecId = [...await port.exchange(flashCommand([flash.jedecId], 3), 3)];
     if (jedecId.every((byte) => byte === 0xff) || jedecId.every((byte) => byte === 0x00)) {
       throw programmingError('no-flash', 'no flash memory answers', { jedecId });
+    }
+    const size = capacityOf(jedecId);
+    if (size !== null && size < bitstream.length) {
+      throw programmingError('small-flash', `the flash memory holds ${size} bytes, the bitstream ${bitstream.length}`,
+                             { size });
+    }
+    const held = chipShape(await port.exchange(flashCommand([flash.read, ...address(0)], headSize), headSize));
+    if (!anyChip && held !== null && held !== chipShape(bitstream)) {
+      throw programmingError('other-chip', 'the flash memory holds a bitstream for another iCE40', { held });
     }
 
     const sectors = Math.ceil(bitstream.length / sectorSize);

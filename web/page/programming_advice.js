@@ -1,5 +1,6 @@
 // What the page tells the user when it cannot program a board over USB, and what to do, for
-// each kind of failure (ice40_flash.js) and each system. No DOM here.
+// each kind of failure (ice40_flash.js) and each system; and what it says once a board is
+// programmed. No DOM here.
 import { counted } from './wording.js';
 
 // The system, from the platform that the browser reports.
@@ -17,26 +18,34 @@ export const withoutWebUsb = 'This browser cannot program a board over USB: Chro
   '(they have WebUSB), on Windows, macOS, Linux, ChromeOS and Android. Download the file, and program it ' +
   'as this says:';
 
+const closeOthers = 'close any other tab that uses the board, and any program on it, such as iceprog, ' +
+  'openFPGALoader or a terminal on its first port; then unplug the board and plug it in again.';
+// Where another driver or program holds the board's first port, or the page may not open the
+// board: what to do on each system. On Linux, the rules that the page shows with the advice.
 const heldBy = {
-  linux: 'On Linux, the ftdi_sio driver holds the board\'s first port: turn on ' +
-    'chrome://flags/#automatic-usb-detach and start the browser again, or add the udev rule of hexwords\' ' +
-    'docs/hardware.md that unbinds it from that port alone (the second, the serial port, stays). A program ' +
-    'such as iceprog or openFPGALoader may hold it too: close it.',
-  windows: 'On Windows, FTDI\'s driver holds the board\'s first port: with Zadig, as an administrator, give ' +
-    'the board\'s Interface 0, and only it, the WinUSB driver (hexwords\' docs/hardware.md says how). Or ' +
-    'download the file and program it with iceprog.',
-  other: 'Another program holds the board\'s first port, such as iceprog, openFPGALoader or another tab: ' +
-    'close it, unplug the board and plug it in again.',
+  linux: 'On Linux, the board needs two udev rules, below: the first lets you use the board, the second ' +
+    'unbinds the system\'s ftdi_sio driver from its first port alone (the second port stays the serial ' +
+    'port). Run each command in a terminal (Copy puts it on the clipboard), then unplug the board and plug ' +
+    'it in again. Or turn on chrome://flags/#automatic-usb-detach and start the browser again. A program ' +
+    'such as iceprog or openFPGALoader may hold the port too: close it.',
+  windows: 'On Windows, FTDI\'s driver holds the board\'s first port. Give that port the WinUSB driver with ' +
+    'Zadig (zadig.akeo.ie), as an administrator: Options, List All Devices, choose the board\'s Interface 0, ' +
+    'and only it, then WinUSB and Replace Driver; Interface 1 stays the COM port that the text arrives on. ' +
+    'Then program it again. Without an administrator, a board that shows a USB drive needs no driver.',
+  mac: 'On macOS, another tab or program may hold the board\'s first port: ' + closeOthers + ' From macOS 11 ' +
+    'on, Apple\'s own FTDI driver is reported to leave the port free to take; FTDI\'s own driver, where it ' +
+    'was installed for an older macOS, holds it: "kextstat | grep -i ftdi" in a terminal lists it, and ' +
+    '"sudo kextunload -b com.FTDI.driver.FTDIUSBSerialDriver" lets go of it until the Mac starts again.',
+  chromeos: 'On ChromeOS, Chrome takes the port from the system\'s serial driver when the page asks for it, ' +
+    'but another tab or app that uses the board holds it: ' + closeOthers,
+  other: 'Another tab or program holds the board\'s first port: ' + closeOthers,
 };
-const mayNotOpen = {
-  linux: 'On Linux, a udev rule must let you use the board, as iceprog needs: hexwords\' docs/hardware.md ' +
-    'gives it. Unplug the board and plug it in again after adding it.',
-  windows: heldBy.windows,
-  other: 'Unplug the board, plug it in again, and close any other program or tab that uses it.',
-};
+const mayNotOpen = { ...heldBy, linux: heldBy.linux.replace(/ Or turn on .*$/, '') };
 const hex = (byte) => '0x' + byte.toString(16).padStart(2, '0');
 
-// The sentences for a failure to program the board, on this system; board is its row.
+// The sentences for a failure to program the board, on this system; board is its row. A failure
+// of kind 'other-chip' names the chip that the flash holds a bitstream for, heldChip, and the
+// board's, boardChip.
 export function failureText(failure, board, system) {
   const advice = (texts) => texts[system] ?? texts.other;
   switch (failure.kind) {
@@ -56,6 +65,13 @@ export function failureText(failure, board, system) {
     case 'no-flash':
       return `No flash memory answers on the ${board.title} (it reads ${failure.jedecId.map(hex).join(' ')}). ` +
              (board.note === '-' ? 'Unplug the board, plug it in again, and program it again.' : board.note);
+    case 'small-flash':
+      return `The flash memory of the board that is plugged in holds ${counted(failure.size, 'byte')}, less than ` +
+             `the ${board.title}'s bitstream: is it the ${board.title}? Choose the board you have. Nothing was erased.`;
+    case 'other-chip':
+      return `The flash memory of the board that is plugged in holds a bitstream for ${failure.heldChip}, and the ` +
+             `${board.title} has ${failure.boardChip}: is it the ${board.title}? Nothing was erased. Choose the ` +
+             'board you have; or, to replace what the flash memory holds all the same, Program anyway.';
     case 'busy':
       return `The ${board.title}'s flash memory does not finish: ${failure.message}. Unplug the board, plug it ` +
              'in again, and program it again.';
@@ -73,9 +89,20 @@ export function failureText(failure, board, system) {
   }
 }
 
-// What the page says once a board is programmed.
-export function programmedText(board, fileName, bytes) {
+// Whether the advice for a failure on this system goes with the udev rules, to be copied.
+export const needsRules = (failure, system) => system === 'linux' && ['open', 'claim'].includes(failure.kind);
+
+// What the page says once a board is programmed with the file of its serial or screen design.
+export function programmedText(board, fileName, bytes, design) {
   return `Programmed: the ${board.title}'s flash memory holds ${fileName} (${counted(bytes, 'byte')}, read back ` +
-         'and checked), and its FPGA has started from it. Its text arrives on the board\'s second serial port: ' +
-         'see it below.';
+         'and checked), and its FPGA has started from it. ' + (design === 'screen'
+    ? 'It shows the text on the monitor plugged into it.'
+    : 'Its text arrives on the board\'s second serial port: see it below.');
+}
+
+// What the page says of what it programmed before, under the file of another text or design of
+// the same board (offeredName, or null while there is none).
+export function previousText(board, fileName, offeredName) {
+  return `The ${board.title}'s flash memory still holds ${fileName}, programmed before` +
+         (offeredName === null ? '.' : `, not this ${offeredName}: Program writes it in its place.`);
 }

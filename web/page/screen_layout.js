@@ -15,8 +15,7 @@ export function screenLayout() {
   let taken = 0;
   return {
     line(words) {
-      const shown = words.slice(0, Math.max(0, rows - taken) * columns);
-      cells.set(shown.map((word) => parseInt(word, 16)), taken * columns);
+      if (taken < rows) cells.set(words.slice(0, (rows - taken) * columns).map((word) => parseInt(word, 16)), taken * columns);
       taken += Math.max(1, Math.ceil(words.length / columns));
     },
     end: () => ({ cells, rows: taken }),
