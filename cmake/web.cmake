@@ -3,9 +3,10 @@
 #                launcher, the man page, README and LICENSE, and what the README links to
 #   page         hexwords-VERSION.html, one file that converts in a browser, offline: the
 #                conversion compiled to a module of its own, which imports nothing, inside it,
-#                the VHDL example's function that reads a listing, and each board's released
-#                design (boards/BOARD/random.bin), which it writes a listing into, for every board
-#                of examples/ice40/boards.txt
+#                the VHDL example's function that reads a listing, the screen design's font, and
+#                each board's released designs (boards/BOARD/random.bin, and for a board with a
+#                screen boards/BOARD-screen/random.bin), which it writes a listing into, for every
+#                board of examples/ice40/boards.txt
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 
@@ -14,7 +15,8 @@ target_link_libraries(hexwords_page_module PRIVATE hexwords_convert)
 target_compile_options(hexwords_page_module PRIVATE -fno-exceptions)
 target_link_options(hexwords_page_module PRIVATE -mexec-model=reactor)
 
-# Each board's released design, which the page writes a listing into: the Verilog design built
+# Each board's released designs, which the page writes a listing into: the Verilog design that
+# sends the text, and for a board with a screen the one that shows it (in BOARD-screen), built
 # for the board with random words in its memory, as a bitstream, and where each bit of that
 # memory lies in it.
 find_program(GNU_MAKE NAMES gmake make)
@@ -28,23 +30,34 @@ foreach(tool ${board_tools})
 endforeach()
 include(cmake/boards.cmake)
 set(released_designs "")
+set(screen_sources examples/verilog/text_rom.v examples/verilog/text_screen.v examples/verilog/screen_clock.v
+    examples/verilog/text_vga.v examples/verilog/text_dvi.v examples/ice40/screen/font.hex)
 foreach(board ${boards})
-    set(folder ${CMAKE_BINARY_DIR}/boards/${board})
-    add_custom_command(OUTPUT ${folder}/random.bin ${folder}/places.bin
-        COMMAND ${GNU_MAKE} -s -f ${PROJECT_SOURCE_DIR}/examples/ice40/Makefile released
-                BOARD=${board} HDL=verilog BUILD=${folder}
-        COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.mjs ${folder}
-        DEPENDS examples/ice40/Makefile examples/ice40/boards.txt examples/ice40/board.awk
-                examples/ice40/serial/${board}.pcf examples/verilog/text_rom.v examples/verilog/text_uart.v
-                web/word_places.mjs web/page/bitstream.js web/page/listing_words.js
-        VERBATIM)
-    list(APPEND released_designs ${folder}/random.bin ${folder}/places.bin)
+    foreach(design serial screen)
+        if(design STREQUAL "screen" AND NOT board IN_LIST screen_boards)
+            continue()
+        endif()
+        set(folder ${CMAKE_BINARY_DIR}/boards/${board})
+        set(sources examples/ice40/serial/${board}.pcf examples/verilog/text_rom.v examples/verilog/text_uart.v)
+        if(design STREQUAL "screen")
+            set(folder ${folder}-screen)
+            set(sources examples/ice40/screen/${board}.pcf ${screen_sources})
+        endif()
+        add_custom_command(OUTPUT ${folder}/random.bin ${folder}/places.bin
+            COMMAND ${GNU_MAKE} -s -f ${PROJECT_SOURCE_DIR}/examples/ice40/Makefile released
+                    BOARD=${board} DESIGN=${design} HDL=verilog BUILD=${folder}
+            COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/word_places.mjs ${folder}
+            DEPENDS examples/ice40/Makefile examples/ice40/boards.txt examples/ice40/board.awk ${sources}
+                    web/word_places.mjs web/page/bitstream.js web/page/listing_words.js
+            VERBATIM)
+        list(APPEND released_designs ${folder}/random.bin ${folder}/places.bin)
+    endforeach()
 endforeach()
 
 set(page ${CMAKE_BINARY_DIR}/hexwords-${PROJECT_VERSION}.html)
 file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*.js)
 set(page_sources web/page/page.html.in web/page/page.css web/make_page.mjs web/board_table.mjs
-    examples/ice40/boards.txt ${page_modules})
+    examples/ice40/boards.txt examples/ice40/screen/font.hex docs/hardware.md ${page_modules})
 if(missing_board_tools OR NOT GNU_MAKE)
     add_custom_command(OUTPUT ${page}
         COMMAND ${CMAKE_COMMAND} -E echo "The page carries each board's released design, which needs"

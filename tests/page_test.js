@@ -423,8 +423,9 @@ async function listsTypedText({ tab, open, outcome, download }) {
     console.log('ok: typed text gives the program\'s listing of its UTF-8 bytes, as text.hex');
 }
 
-// From the keyboard alone: Tab reaches the file input, the text box, the download links of the
-// listing and of its .mif and .coe, the language of the declaration and Copy, in that order; text
+// From the keyboard alone: Tab reaches the file input, the text box, the way to the board part,
+// the download links of the listing and of its .mif and .coe, the language of the declaration
+// and Copy, in that order; text
 // is typed, Enter downloads and copies, and Space opens the file chooser.
 async function worksFromKeyboard({ tab, open, saved }) {
     await open();
@@ -438,6 +439,7 @@ async function worksFromKeyboard({ tab, open, saved }) {
     await tab.keyboard.type('HI');
     // Each key starts a conversion: the listing of 'H' may show before that of 'HI'.
     await tab.waitForFunction(() => document.getElementById('preview').textContent === '4800 4900 ');
+    await next('to-board');
     await next('download');
     await tab.keyboard.press('Enter');
     assert.equal((await saved('text.hex')).toString(), '4800 4900 ');
@@ -455,6 +457,7 @@ async function worksFromKeyboard({ tab, open, saved }) {
     await next('download-coe');
     await next('download-mif');
     await next('download');
+    await next('to-board');
     await next('text');
     await next('source');
     await tab.keyboard.up('Shift');
@@ -590,13 +593,20 @@ async function sendsNothing(browser) {
     console.log(`ok: ${waysOut.length} ways out all refused; without the page's policy, all ${waysOut.length} reach the server`);
 }
 
-// The file that programs a board with a listing, as the board's build makes it: icebram puts
-// the listing into the released design's placed form, icepack makes that a bitstream, and for a
-// board that takes UF2, uf2.awk wraps it.
-function builtBoardFile(work, { board, file, uf2Family }, listing) {
-    const folder = path.resolve(boardsDirectory, board);
+// The file that programs a board with a listing, of its serial or screen design, as the board's
+// build makes it: for the screen, listing.awk lays the listing out in the screen's rows; icebram
+// puts the words into the released design's placed form, icepack makes that a bitstream, and
+// for a board that takes UF2, uf2.awk wraps it.
+function builtBoardFile(work, { board, file, uf2Family }, listing, design = 'serial') {
+    const folder = path.resolve(boardsDirectory, design === 'serial' ? board : `${board}-${design}`);
     const run = (command) => childProcess.execFileSync('bash', ['-c', command], { cwd: work, maxBuffer: 1 << 28 });
-    run(`icebram '${folder}/random.hex' '${listing}' <'${folder}/random.asc' >built.asc && icepack built.asc built.bin`);
+    let words = listing;
+    if (design === 'screen') {
+        words = path.join(work, 'laid-out.hex');
+        run(`awk -v board=${board} -v depth=2560 -v columns=80 -v rows=30 -v out='${words}' -v name=listing ` +
+            `-f '${examples}/ice40/listing.awk' '${listing}'`);
+    }
+    run(`icebram '${folder}/random.hex' '${words}' <'${folder}/random.asc' >built.asc && icepack built.asc built.bin`);
     if (file === 'bin') return fs.readFileSync(path.join(work, 'built.bin'));
     return run(`od -An -v -tu1 built.bin | awk -v family=0x${uf2Family.toString(16)} -f '${examples}/ice40/uf2.awk' | ` +
                'while read -r block; do printf "$block"; done');
@@ -636,37 +646,69 @@ async function writesBoardFiles(browser) {
         assert.equal(await browser.run("return document.getElementById('board-program').hidden"),
                      board.programmer !== 'iceprog' || !hasWebUsb, `the ${board.board}'s Program button`);
         console.log(`ok: sample.txt gives ${name}, ${written.length} bytes, as the board's build writes it`);
+        if (board.screen === null) continue;
+        // On a monitor: the screen design's file, as its build writes it, and the picture, as the
+        // page's own modules draw it under node.
+        await browser.run("document.getElementById('design-screen').click();");
+        const screenName = `sample-${board.board}-screen.bin`, pictureName = `sample-${board.board}-screen.png`;
+        for (let tries = 0; await browser.run("return document.getElementById('screen-download').hidden ? '' : " +
+                                              "document.getElementById('board-download').download") !== screenName; ++tries) {
+            assert.ok(tries < 100, `no ${screenName} offered`);
+            await pause(100);
+        }
+        assert.ok((await browser.download(screenName, 'board-download'))
+            .equals(builtBoardFile(browser.scratch, board, listing, 'screen')), `${screenName} differs from the build's`);
+        const picture = path.join(browser.scratch, pictureName), drawn = path.join(browser.scratch, 'drawn.png');
+        fs.writeFileSync(picture, await browser.download(pictureName, 'screen-download'));
+        childProcess.execFileSync('node', [path.join(__dirname, 'screen_picture.mjs'), 'picture', listing,
+                                           String(board.screen.bits), drawn]);
+        childProcess.execFileSync('node', [path.join(__dirname, 'screen_picture.mjs'), 'compare', drawn, picture]);
+        assert.match(await browser.text('board-line'), /^HELLO, WORLD!\nBOOT ROM V1\.2 @ 0X0000: 42 WORDS\.\n   ; L C I D\n\n"QUOTES"/);
+        console.log(`ok: on a monitor, sample.txt gives ${screenName} as the build writes it, and ${pictureName} as drawn`);
     }
     // Where there is no Web Serial, the page says which browsers have it, and which terminals.
     const about = await browser.text('serial-about');
-    assert.equal(about.includes('Chrome, Edge and Opera can'), !await browser.run("return 'serial' in navigator"), about);
+    assert.equal(about.includes('This browser has no Web Serial') && about.includes('recent versions of Firefox'),
+                 !await browser.run("return 'serial' in navigator"), about);
 }
 
 // At a laptop's width and a phone's, the board part fits: the page never scrolls sideways, a
-// command never breaks inside a word, and a refusal breaks only between words.
+// command never breaks inside a word, and a refusal breaks only between words; with the screen's
+// preview, and with the advice and the udev rules of a board whose port the page cannot take
+// (where axe-core finds nothing either).
 async function boardPartFits({ tab, open }) {
+    await tab.evaluateOnNewDocument(fakeUsbScript());
+    const cases = [['pico-ice', 'HELLO'], ['ice40-hx8k', 'HELLO'], ['icestick', 'X'.repeat(4097)], ['goboard', 'HELLO', 'screen'],
+                   ['icebreaker', 'HELLO', 'serial', { claimError: 'NetworkError', chip: releasedBitstream('icebreaker') }]];
     for (const [width, height] of [[1366, 900], [390, 844]]) {
         await tab.setViewport({ width, height });
-        for (const [board, typed] of [['pico-ice', 'HELLO'], ['ice40-hx8k', 'HELLO'], ['icestick', 'X'.repeat(4097)]]) {
+        for (const [board, typed, design = 'serial', failing = null] of cases) {
             await open();
             await tab.select('#board', board);
+            if (design === 'screen') await tab.click('#design-screen');
             await tab.evaluate((value) => {
                 document.getElementById('text').value = value;
                 document.getElementById('text').dispatchEvent(new Event('input'));
             }, typed);
             await tab.waitForFunction(() => !document.getElementById('board-ready').hidden ||
                                       !document.getElementById('board-refused').hidden);
+            if (failing !== null) {
+                await programmed(tab, failing);
+                assert.ok(await tab.$eval('#program-rules', (rules) => !rules.hidden), 'no udev rules shown');
+                assert.deepEqual(await axeViolations(tab), [], `axe-core finds violations in the advice at ${width} px`);
+            }
             const layout = await tab.evaluate(() => ({
                 sideways: document.documentElement.scrollWidth > window.innerWidth,
                 broken: [...document.querySelectorAll('#board-how code .word')].filter((word) => word.getClientRects().length > 1)
                     .map((word) => word.textContent),
-                breaksWords: ['board-refused', 'program-status', 'error'].filter((id) =>
+                breaksWords: ['board-refused', 'program-status', 'error', 'rule-unbind'].filter((id) =>
                     getComputedStyle(document.getElementById(id)).wordBreak === 'break-all'),
             }));
             assert.deepEqual(layout, { sideways: false, broken: [], breaksWords: [] }, `${board} at ${width} px`);
         }
     }
-    console.log('ok: at 1366 and 390 px the board part fits, with no command broken inside a word');
+    console.log('ok: at 1366 and 390 px the board part fits, with no command broken inside a word, ' +
+                'with the screen\'s preview and with the udev rules');
 }
 
 // What the board, programmed with this bitstream, sends: its netlist, from the bitstream back
@@ -727,21 +769,26 @@ function fakeUsbScript() {
                 ++window.fakeUsb.asked;
                 const options = { ...window.fakeUsb.options };
                 if (options.chip) options.chip = Uint8Array.from(options.chip);
+                if (options.held) options.held = Uint8Array.from(options.held);
                 window.fakeUsb.board = fakeBoard(options);
                 return window.fakeUsb.board.usb.requestDevice(request);
             } } });`;
 }
-const releasedBitstream = (board) => [...fs.readFileSync(path.resolve(boardsDirectory, board, 'random.bin'))];
+// A board's released design, BOARD or BOARD-screen, as the page carries it.
+const releasedBitstream = (design) => [...fs.readFileSync(path.resolve(boardsDirectory, design, 'random.bin'))];
 
-// Program, clicked with the fake board made from these options: what the page then says, and
-// whether it says it as a failure.
-async function programmed(tab, options) {
+// Program (or the button named), clicked with the fake board made from these options: what the
+// page then says, whether it says it as a failure, and as what (its class: succeeded, failed, or
+// asks for Program anyway).
+async function programmed(tab, options, button = 'board-program') {
     await tab.evaluate((chosen) => { window.fakeUsb.options = chosen; }, options);
-    await tab.click('#board-program');
+    await tab.evaluate(() => { document.getElementById('program-status').textContent = ''; });
+    await tab.click('#' + button);
     await tab.waitForFunction(() => document.getElementById('program-status').textContent !== '' &&
                               !document.getElementById('board-program').disabled, { timeout: 120000 });
     return tab.evaluate(() => ({ said: document.getElementById('program-status').textContent,
-                                 failed: document.getElementById('program-status').classList.contains('failed') }));
+                                 failed: document.getElementById('program-status').classList.contains('failed'),
+                                 shownAs: document.getElementById('program-status').className }));
 }
 
 // For every board, from typed text to the text on the serial port: the page programs a board with
@@ -816,24 +863,43 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, download, te
     await tab.waitForFunction(() => document.getElementById('board-line').textContent === 'HELLO');
     const chip = releasedBitstream('icebreaker');
     const clear = chip.findIndex((byte, at) => at >= 5000 && (byte & 0x80) === 0);
+    const stick = releasedBitstream('icestick');
     const failures = [
         ['no board chosen', { chooseNothing: true }, /^No board was chosen\./],
         ['its first port held by the system\'s driver', { chip, claimError: 'NetworkError' },
-         /cannot take the iCEBreaker's first port\. On Linux, .*automatic-usb-detach/],
-        ['a board the page may not open', { chip, openError: 'SecurityError' }, /a udev rule must let you use the board/],
+         /cannot take the iCEBreaker's first port\. On Linux, the board needs two udev rules.*automatic-usb-detach/],
+        ['a board the page may not open', { chip, openError: 'SecurityError' }, /On Linux, the board needs two udev rules/],
         ['unplugged while written', { chip, unplugAfter: 30000 }, /went away while the page was programming it/],
         ['a flash bit that stays 1', { chip, stuckBit: { byte: clear, bit: 7 } },
          new RegExp(`at byte ${clear.toLocaleString('en')} \\(0x${clear.toString(16).padStart(6, '0')}\\) it holds`)],
-        ['an iCEstick given the iCEBreaker\'s bitstream', { chip: releasedBitstream('icestick'), jedecId: [0x20, 0xba, 0x16] },
-         /CDONE stayed low\)\. The page wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
+        ['an iCEstick that holds its design, given the iCEBreaker\'s', { chip: stick, jedecId: [0x20, 0xba, 0x16] },
+         /holds a bitstream for an iCE40 HX1K or LP1K, and the iCEBreaker has an iCE40 UP5K: is it the iCEBreaker\? Nothing was erased/,
+         'asks'],
+        ['then Program anyway', { chip: stick, jedecId: [0x20, 0xba, 0x16] },
+         /CDONE stayed low\)\. The page wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/,
+         'failed', 'program-anyway'],
+        ['an iCEstick of a blank flash, given the iCEBreaker\'s', { chip: stick, held: null, jedecId: [0x20, 0xba, 0x16] },
+         /CDONE stayed low\)\. The page wrote the iCEBreaker's bitstream/],
         ['no flash memory answering', { chip, jedecId: [0, 0, 0] }, /No flash memory answers on the iCEBreaker/],
     ];
-    for (const [what, options, told] of failures) {
-        const { said, failed } = await programmed(tab, options);
-        assert.ok(told.test(said) && failed, `${what}: ${said}`);
+    // The udev rules that the page shows to copy are those of docs/hardware.md.
+    const doc = fs.readFileSync(path.join(__dirname, '..', 'docs', 'hardware.md'), 'utf8').split('\n');
+    const rules = ['echo \'ATTRS{idVendor}=="0403"', 'echo \'ACTION=="bind"'].map((start) => doc.find((line) => line.startsWith(start)));
+    for (const [what, options, told, shownAs = 'failed', button = 'board-program'] of failures) {
+        const result = await programmed(tab, options, button);
+        assert.ok(told.test(result.said) && result.shownAs === shownAs, `${what}: ${result.shownAs}: ${result.said}`);
         assert.ok(!await tab.$eval('#board-download', (link) => link.closest('[hidden]') !== null), 'the file went');
-        console.log(`ok: ${what} is told: ${said.slice(0, 90)}…`);
+        const shownRules = await tab.evaluate(() => !document.getElementById('program-rules').hidden &&
+            [document.getElementById('rule-permission').textContent, document.getElementById('rule-unbind').textContent]);
+        assert.deepEqual(shownRules, /udev rules/.test(result.said) && rules, `${what}: the rules shown`);
+        assert.equal(await tab.$eval('#program-anyway', (button) => button.hidden), shownAs !== 'asks', `${what}: Program anyway`);
+        console.log(`ok: ${what} is told: ${result.said.slice(0, 90)}…`);
     }
+    // Copy puts a rule's command on the clipboard.
+    await programmed(tab, { chip, claimError: 'NetworkError' });
+    await tab.click('#copy-unbind');
+    await tab.waitForFunction(() => document.getElementById('rule-copied').textContent !== '');
+    assert.equal(await tab.evaluate(() => navigator.clipboard.readText()), rules[1]);
 
     // A browser that cannot inflate the boards' designs is told so.
     const { identifier } = await tab.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
@@ -843,6 +909,177 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, download, te
     assert.match(await text('board-refused'), /has no DecompressionStream/);
     await tab.removeScriptToEvaluateOnNewDocument(identifier);
     console.log('ok: without DecompressionStream, the page says so');
+}
+
+// A programming's result belongs to the board and the bitstream it was for: the text changed, the
+// board says that it still holds what was programmed before, at once, and says it was programmed
+// again where the text comes back; under another board nothing shows; a text changed while the
+// board is programmed gets no "Programmed" either. Program stands there as soon as a board is
+// chosen, disabled until a text gives a file, saying why; one click programs once; each stage is
+// announced; success shows as clearly as a failure.
+async function programmingStaysTrue({ tab, open }) {
+    await tab.evaluateOnNewDocument(fakeUsbScript());
+    await open();
+    await tab.select('#board', 'icebreaker');
+    const program = () => tab.evaluate(() => ({ shown: !document.getElementById('board-program').hidden,
+        disabled: document.getElementById('board-program').disabled, why: document.getElementById('program-why').textContent }));
+    assert.deepEqual(await program(), { shown: true, disabled: true,
+        why: 'Type or choose a text above, and Program writes its bitstream into the board.' });
+    const chip = releasedBitstream('icebreaker');
+    const status = () => tab.evaluate(() => [document.getElementById('program-status').className,
+                                             document.getElementById('program-status').textContent]);
+    const typed = async (text) => {
+        await tab.evaluate((value) => {
+            document.getElementById('text').value = value;
+            document.getElementById('text').dispatchEvent(new Event('input'));
+        }, text);
+        return status(); // at once, before the new text's file is written
+    };
+    const written = (line) => tab.waitForFunction((wanted) => document.getElementById('board-line').textContent === wanted &&
+                                                  !document.getElementById('board-program').disabled, {}, line);
+    await typed('HELLO');
+    await written('HELLO');
+    // Each stage announced, as a screen reader hears them.
+    await tab.evaluate(() => {
+        window.announced = [];
+        new MutationObserver(() => window.announced.push(document.getElementById('program-announce').textContent))
+            .observe(document.getElementById('program-announce'), { childList: true, characterData: true, subtree: true });
+    });
+    // Two clicks, as fast as a student makes them: one programming.
+    await tab.evaluate((options) => { window.fakeUsb.options = { chip: Uint8Array.from(options) }; }, chip);
+    await tab.evaluate(() => { document.getElementById('board-program').click(); document.getElementById('board-program').click(); });
+    await tab.waitForFunction(() => document.getElementById('program-status').classList.contains('succeeded'), { timeout: 60000 });
+    assert.equal(await tab.evaluate(() => window.fakeUsb.asked), 1, 'two clicks asked for two boards');
+    assert.deepEqual((await tab.evaluate(() => window.announced)).filter((said) => said !== ''),
+                     ['Erasing the flash memory…', 'Writing the bitstream…', 'Reading it back…', 'Starting the FPGA…']);
+    const [shownAs, said] = await status();
+    assert.ok(shownAs === 'succeeded' && said.startsWith('Programmed: the iCEBreaker\'s flash memory holds text-icebreaker.bin'), said);
+    const colours = await tab.evaluate(() => ['program-status', 'board-refused'].map((id) => getComputedStyle(document.getElementById(id)).borderStyle));
+    assert.deepEqual(colours, ['solid', 'solid'], 'success is not shown as clearly as a failure');
+    const previous = 'The iCEBreaker\'s flash memory still holds text-icebreaker.bin, programmed before';
+    const [changedAs, changed] = await typed('HELLO!');
+    assert.ok(changedAs === 'previous' && changed.startsWith(previous) && !changed.includes('Programmed:'), changed);
+    await written('HELLO!');
+    assert.equal((await status())[1], `${previous}, not this text-icebreaker.bin: Program writes it in its place.`);
+    await tab.select('#board', 'icestick');
+    assert.deepEqual(await status(), ['', ''], 'the iCEBreaker\'s result shows under the iCEstick');
+    await tab.select('#board', 'icebreaker');
+    await typed('HELLO');
+    await written('HELLO');
+    assert.ok((await status())[1].startsWith('Programmed: the iCEBreaker\'s flash memory holds text-icebreaker.bin'));
+    // The text changed while the board is programmed: what it then holds is the text before.
+    await tab.evaluate((options) => { window.fakeUsb.options = { chip: Uint8Array.from(options), times: { page: 0.4, erase: 400, chipErase: 40000 } }; }, chip);
+    await tab.click('#board-program');
+    await tab.waitForFunction(() => !document.getElementById('program-block').hidden);
+    await typed('WORLD');
+    await written('WORLD');
+    await tab.waitForFunction(() => document.getElementById('program-block').hidden, { timeout: 60000 });
+    const [afterAs, after] = await status();
+    assert.ok(afterAs === 'previous' && after.startsWith(previous), after);
+    console.log('ok: a programming\'s result stays with its board and bitstream, one click programs once, and each stage is announced');
+}
+
+// The board part in reach: after typing, at a laptop's size and a phone's, the way to the board
+// part shows in the first screen, and following it brings Program into view.
+async function boardPartInReach({ tab, open }) {
+    for (const [width, height] of [[1366, 768], [390, 844]]) {
+        await tab.setViewport({ width, height });
+        await open();
+        await tab.type('#text', 'HELLO, WORLD!');
+        await tab.waitForFunction(() => document.getElementById('board-line').textContent === 'HELLO, WORLD!');
+        const inView = (id) => tab.evaluate((shown) => {
+            const box = document.getElementById(shown).getBoundingClientRect();
+            return box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight;
+        }, id);
+        assert.ok(await inView('to-board'), `the way to the board part is out of view at ${width} px`);
+        assert.equal(await tab.$eval('#to-board', (link) => link.textContent),
+                     'On the iCEBreaker: what it sends, its file and Program, below ↓');
+        await tab.click('#to-board');
+        await tab.waitForFunction(() => {
+            const box = document.getElementById('board-program').getBoundingClientRect();
+            return box.top >= 0 && box.bottom <= window.innerHeight;
+        });
+        assert.ok(await inView('board-line') || width < 1000, `the line is out of view at ${width} px`);
+    }
+    await tab.setViewport({ width: 1366, height: 900 });
+    console.log('ok: at 1366 and 390 px the way to the board part shows after typing, and leads to Program');
+}
+
+// On a monitor, for every board with a screen: the text typed, the screen design chosen, its
+// preview drawn and its picture offered; Program writes the build's screen bitstream for the
+// text's listing into the fake board; and that bitstream, from the bitstream back, simulated for
+// a frame (screen_tb.v), sends exactly the page's picture. A text of 31 rows is refused.
+async function boardsShowText({ tab, scratch, open, outcome, download }) {
+    await tab.evaluateOnNewDocument(fakeUsbScript());
+    for (const board of (await boardTable()).filter(({ screen }) => screen !== null)) {
+        await open();
+        const typed = `${board.board.toUpperCase()} ON A MONITOR\n\n!"#$%&'()*+,-./ 0123456789:;<=>?@\nABCDEFGHIJKLMNOPQRSTUVWXYZ`;
+        await tab.evaluate((value) => {
+            document.getElementById('text').value = value;
+            document.getElementById('text').dispatchEvent(new Event('input'));
+        }, typed);
+        await outcome();
+        await tab.select('#board', board.board);
+        await tab.click('#design-screen');
+        const name = `text-${board.board}-screen.bin`, pictureName = `text-${board.board}-screen.png`;
+        await tab.waitForFunction((wanted) => document.getElementById('board-download').download === wanted &&
+                                  !document.getElementById('screen-download').hidden, {}, name);
+        assert.equal(await tab.$eval('#board-sends', (said) => said.textContent),
+                     `The ${board.title} will show 4 rows on a monitor, 640 × 480 at 60 Hz:`);
+        assert.equal(await tab.$eval('#board-line', (line) => line.textContent), typed);
+        assert.deepEqual(await axeViolations(tab), [], 'axe-core finds violations with the preview shown');
+        const picture = path.join(scratch, pictureName);
+        fs.writeFileSync(picture, await download(pictureName, 'screen-download'));
+        const listing = path.join(scratch, 'text.hex');
+        fs.writeFileSync(listing, await download('text.hex'));
+        const chip = releasedBitstream(`${board.board}-screen`);
+        const { said, shownAs } = await programmed(tab, { chip });
+        assert.ok(shownAs === 'succeeded' && said.includes('shows the text on the monitor'), said);
+        const bitstream = Buffer.from(await tab.evaluate((size) => [...window.fakeUsb.board.flash.subarray(0, size)], chip.length));
+        assert.ok(bitstream.equals(builtBoardFile(scratch, board, listing, 'screen')), 'the flash holds another bitstream');
+        shownByBitstream(scratch, board, bitstream, picture);
+        console.log(`ok: the ${board.board} shows the typed text: ${name}, programmed by the page, simulated for a frame, ` +
+                    `is ${pictureName}, pixel for pixel`);
+    }
+    await tab.evaluate(() => {
+        document.getElementById('text').value = 'X\n'.repeat(31);
+        document.getElementById('text').dispatchEvent(new Event('input'));
+    });
+    await tab.waitForFunction(() => !document.getElementById('board-refused').hidden);
+    assert.equal(await tab.$eval('#board-refused', (said) => said.textContent), 'The listing takes 31 rows of the screen, ' +
+                 'more than its 30: each of its lines starts a row, and a row holds 80 words.');
+    console.log('ok: on a monitor, a text of 31 rows is refused');
+}
+
+// The frame that a screen bitstream sends the monitor, from the bitstream back (iceunpack,
+// icebox_vlog), simulated with screen_tb.v, which checks its timing, is the picture, pixel for
+// pixel: as tests/hardware_test.sh simulates it.
+function shownByBitstream(work, { board, package: boardPackage, mhz, screen }, bitstream, picture) {
+    const run = (command, ...args) => {
+        const { status, stdout, stderr } = childProcess.spawnSync(command, args, { cwd: work, maxBuffer: 1 << 28 });
+        assert.equal(status, 0, `${command}: ${stdout}${stderr}`);
+        return stdout;
+    };
+    fs.writeFileSync(path.join(work, 'board.bin'), bitstream);
+    run('iceunpack', 'board.bin', 'board.asc');
+    const netlist = run('icebox_vlog', '-c', '-s', '-d', boardPackage, '-p', path.join(examples, 'ice40', 'screen', `${board}.pcf`),
+                        '-n', `text_${screen.wiring}`, 'board.asc').toString();
+    fs.writeFileSync(path.join(work, 'screen.v'), netlist);
+    const options = screen.wiring === 'dvi' ? ['-DDVI'] : [];
+    const pll = netlist.match(/\.PLLOUTGLOBAL\(([^)]*)\)/)?.[1];
+    let pixelMhz = `${mhz}.0`;
+    if (pll) {
+        options.push(`-DPLL_OUTPUT=${pll}`);
+        pixelMhz = run('icepll', '-i', String(mhz), '-o', '25.175').toString().match(/([0-9.]+) MHz \(achieved\)/)[1];
+    }
+    const yosys = run('sh', '-c', 'command -v yosys').toString().trim();
+    run('iverilog', '-g2005', '-DNO_ICE40_DEFAULT_ASSIGNMENTS', '-Wno-timescale', ...options, '-o', 'screen',
+        '-P', `screen_tb.COLOUR_BITS=${screen.bits}`, '-P', `screen_tb.CLOCK_MHZ=${mhz}.0`, '-P', `screen_tb.PIXEL_MHZ=${pixelMhz}`,
+        '-P', 'screen_tb.PICTURE="frame.ppm"', path.join(__dirname, 'screen_tb.v'), 'screen.v',
+        path.join(path.dirname(yosys), '..', 'share', 'yosys', 'ice40', 'cells_sim.v'));
+    const simulated = run('vvp', '-n', 'screen').toString();
+    assert.ok(!simulated.includes('FAIL'), simulated);
+    run('node', path.join(__dirname, 'screen_picture.mjs'), 'compare', 'frame.ppm', picture);
 }
 
 // The serial reader stands apart from the listing: clearing the text leaves it reading, with its
@@ -901,6 +1138,9 @@ async function main() {
             await passesAxe(browser);
             await reportsUnreadableSource(browser);
             await boardsSendText(browser);
+            await programmingStaysTrue(browser);
+            await boardPartInReach(browser);
+            await boardsShowText(browser);
             if (screenshots) await takeScreenshots(browser);
         }
     } finally {

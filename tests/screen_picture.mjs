@@ -2,9 +2,10 @@
 // (screen_tb.v), for the tests:
 //   node screen_picture.mjs picture LISTING COLOUR_BITS PICTURE.png
 //       the page's picture of the listing, through the page's own modules, as a PNG
-//   node screen_picture.mjs compare FRAME.ppm PICTURE.png
+//   node screen_picture.mjs compare FRAME.ppm|PICTURE.png PICTURE.png
 //       the frame that the simulation captured, its levels scaled to 0-255 as the page scales
-//       them, is the picture, pixel for pixel; else says where they first differ, and fails
+//       them (or another picture), is the picture, pixel for pixel; else says where they first
+//       differ, and fails
 //   node screen_picture.mjs png FRAME.ppm PICTURE.png
 //       the captured frame as a PNG (the picture of docs/hardware.md)
 // The PNG is read back with node's zlib, not with the page's code.
@@ -55,11 +56,11 @@ if (command === 'picture') {
   fs.writeFileSync(picture, await pngOf(drawn.width, drawn.height, eightBitColours(drawn)));
 } else if (command === 'compare') {
   const [frame, picture] = args;
-  const captured = readPpm(frame), drawn = readPng(picture);
+  const captured = frame.endsWith('.png') ? readPng(frame) : readPpm(frame), drawn = readPng(picture);
   if (captured.width !== drawn.width || captured.height !== drawn.height) {
     throw new Error(`${frame} is ${captured.width} x ${captured.height}, ${picture} ${drawn.width} x ${drawn.height}`);
   }
-  const colours = eightBitColours(captured);
+  const colours = captured.rgb ?? eightBitColours(captured);
   const differs = colours.findIndex((value, at) => value !== drawn.rgb[at]);
   if (differs >= 0) {
     const pixel = Math.floor(differs / 3);

@@ -62,6 +62,9 @@ export function startBoardPart() {
     const listing = shown, board = chosenBoard(), design = chosenDesign();
     const isCurrent = () => listing === shown && board === chosenBoard() && design === chosenDesign();
     $('design-choice').hidden = board.screen === null;
+    // The way from the listing, high on the page, down to the board part.
+    $('to-board').textContent = `On the ${board.title}: ${design === 'screen' ? 'what it shows, ' : 'what it sends, '}` +
+      `its file${board.programmer === 'iceprog' && 'usb' in navigator ? ' and Program' : ''}, below ↓`;
     hideFile(listing === null ? 'Type or choose a text above, and Program writes its bitstream into the board.'
                               : 'The page is writing the board\'s file…');
     $('board-refused').hidden = true;
