@@ -1,25 +1,34 @@
 // A fake FTDI board behind WebUSB, as the page meets a real one: an FT2232H (port A in MPSSE
 // mode), the board's SPI flash memory, and the iCE40 that boots from it. It behaves as the
 // datasheets say, in real time, and not as the page expects:
-//   FT2232H (DS_FT2232H, AN_108, AN_232B-04): vendor requests to port A (index 1): reset 0x00,
-//     latency timer 0x09 (16 ms until set), bit mode 0x0B (mode in the high byte); with MPSSE
-//     off, bytes out go to the UART and nothing answers. Commands stream in on endpoint 2, in
+//   FT2232H (DS_FT2232H, AN_108, AN_232B-04): vendor requests to port A (index 1): reset 0x00
+//     (with 1 it purges what waits for the host, with 2 what the host sent), set and get the
+//     latency timer 0x09 and 0x0A (16 ms until set), bit mode 0x0B (mode in the high byte, its
+//     mask's pins outputs, low), modem status 0x05; any other request in stalls. With MPSSE off,
+//     bytes out go to the UART and nothing answers. Commands stream in on endpoint 2, in
 //     pieces of any size; answers go out on endpoint 1 in packets of 512 bytes, each led by two
 //     modem status bytes (0x32 0x60), when 510 bytes wait, at Send Immediate (0x87), or when
 //     the latency timer runs out, with a packet of the status bytes alone where nothing waits.
-//     An unknown opcode is answered 0xFA and the opcode. Clock: 60 MHz, or 12 MHz with divide
+//     Data is shifted by bytes or by bits (up to 8), out, in or both, most or least significant
+//     bit first (0x10 to 0x3F; TMS's 0x4A and on are not for SPI here); an unknown opcode is
+//     answered 0xFA and the opcode. Clock: 60 MHz, or 12 MHz with divide
 //     by 5 (on until 0x8A), over 2 (1 + divisor). Pins: ADBUS0 SCK, 1 MOSI, 2 MISO, 4 the
 //     flash's CS, 6 CDONE, 7 CRESET_B; a pin that is not an output is pulled up by the board.
 //   The flash (W25Q128JV's or N25Q032A's typical times): asleep after 0xB9 it takes nothing
 //     but 0xAB; busy, nothing but a status read; erase and program need write enable, which
 //     each clears; programming only clears bits, within one page, wrapping at its end, and
-//     starts when CS rises; 0xD8 erases 64 KB, 0xC7 and 0x60 the whole chip (tens of seconds).
-//   The iCE40: CRESET_B low holds it in reset, CDONE low; let go, it wakes the flash (0xAB),
-//     reads the bitstream from 0 at about 12 MHz and raises CDONE once the bitstream checks
-//     (its CRC) and is shaped as its own chip's; else CDONE stays low.
+//     starts when CS rises; a command that CS ends inside a byte is ignored; 0xD8 erases 64 KB,
+//     0x52 32 KB and 0x20 4 KB (in 0.8 and 0.3 of the 64 KB's time, as the W25Q128JV's typical
+//     times are), 0xC7 and 0x60 the whole chip (tens of seconds).
+//   The iCE40 (TN1248): CRESET_B low holds it in reset, CDONE low; let go with its SPI_SS (the
+//     flash's CS) high, it wakes the flash (0xAB), reads the bitstream from 0 at about 12 MHz and
+//     raises CDONE once the bitstream checks (its CRC) and is shaped as its own chip's; else
+//     CDONE stays low. Let go with SPI_SS low, it takes the bitstream as an SPI slave, from the
+//     host: it clears its configuration for 1.2 ms first, losing what comes before, and starts
+//     once a bitstream that checks and is its own has come whole, with 49 more clocks after it.
 // Usage: fakeBoard(options) gives { usb, device, flash, log, erased, latencyWaits(), cdone() }:
-// usb stands for navigator.usb, log lists the flash's commands, erased the 64 KB sectors that
-// were erased, by their addresses, latencyWaits() counts the answers that waited for the
+// usb stands for navigator.usb, log lists the flash's commands, erased the sectors that were
+// erased, by their addresses, latencyWaits() counts the answers that waited for the
 // latency timer to run out (what a programmer that sets it to 1 ms and ends its reads with Send
 // Immediate never waits for), latencyTimer() its setting in ms, cdone() is the pin's level now. Options: chip (a bitstream of the
 // board's own chip, for its shape), held (what the flash holds when the board is plugged in: by
@@ -47,6 +56,8 @@ export function fakeBoard(options = {}) {
     sentOut: 0, pagesWritten: 0, stalled: false, latencyWaits: 0, unplugged: false, pending: [], answers: [], engineFree: 0,
     flashAsleep: false, busyUntil: 0, writeEnabled: false, selected: false, spiIn: [],
     booting: null, // while CRESET_B is let go: { done, starts }, when the chip is ready and whether it starts
+    slave: null, // while it takes a bitstream as an SPI slave: { from, received, end, clocksAfter, startedAt }
+    bits: 0, // the bits of a byte begun on the bus, by bit commands
   };
   const domError = (name, message) => new DOMException(message, name);
 
@@ -97,7 +108,30 @@ export function fakeBoard(options = {}) {
     state.booting = { done: at + 1.2 + bytes * 8 / 12e6 * 1000,
                       starts: read !== null && JSON.stringify(read.shape) === chipShape };
   }
-  const cdoneAt = (at) => state.booting !== null && state.booting.starts && at >= state.booting.done;
+  // CRESET_B let go with SPI_SS low: the bitstream comes from the host.
+  function takeAsSlave(at) {
+    state.slave = { from: at + 1.2, received: [], end: null, clocksAfter: 0, startedAt: null };
+  }
+  // Bytes and clocks that reach the chip as a slave, while SPI_SS is low.
+  function toSlave(bytes, clocks, at) {
+    const slave = state.slave;
+    if (at < slave.from) return; // still clearing its configuration memory
+    if (slave.end === null) {
+      slave.received.push(...bytes);
+      // Read through only once its wakeup command (0x01 0x06) may have come.
+      const received = slave.received;
+      if (!received.slice(-bytes.length - 1).some((byte, at, last) => byte === 0x01 && last[at + 1] === 0x06)) return;
+      const read = shapeOf(received);
+      if (read === null) return;
+      slave.end = read.end;
+      slave.starts = JSON.stringify(read.shape) === chipShape;
+      clocks = 8 * (slave.received.length - read.end);
+    }
+    slave.clocksAfter += clocks;
+    if (slave.starts && slave.startedAt === null && slave.clocksAfter >= 49) slave.startedAt = at;
+  }
+  const cdoneAt = (at) => state.booting !== null && state.booting.starts && at >= state.booting.done ||
+                          state.slave !== null && state.slave.startedAt !== null && at >= state.slave.startedAt;
 
   // --- the flash ---------------------------------------------------------------------------
   const busy = (at) => at < state.busyUntil;
@@ -117,12 +151,14 @@ export function fakeBoard(options = {}) {
       case 0x06: state.writeEnabled = true; break;
       case 0x04: state.writeEnabled = false; break;
       case 0xb9: state.flashAsleep = true; break;
-      case 0xd8:
+      case 0xd8: case 0x52: case 0x20: {
         if (!state.writeEnabled || bytes.length !== 4) break;
-        flash.fill(0xff, address & ~0xffff, (address & ~0xffff) + 0x10000);
-        erased.push(address & ~0xffff);
-        start(times.erase);
+        const size = { 0xd8: 0x10000, 0x52: 0x8000, 0x20: 0x1000 }[code];
+        flash.fill(0xff, address & -size, (address & -size) + size);
+        erased.push(address & -size);
+        start(code === 0xd8 ? times.erase : times.erase * (code === 0x52 ? 0.8 : 0.3));
         break;
+      }
       case 0xc7: case 0x60:
         if (!state.writeEnabled || bytes.length !== 1) break;
         flash.fill(0xff);
@@ -166,18 +202,33 @@ export function fakeBoard(options = {}) {
     state.level = level;
     state.direction = direction;
     state.selected = pinLevel(0x10) === 0;
-    if (wasSelected && !state.selected && state.spiIn.length > 0) command(state.spiIn, at);
+    if (wasSelected && !state.selected && state.spiIn.length > 0 && state.bits === 0) command(state.spiIn, at);
     if (!wasSelected && state.selected) state.spiIn = [];
+    if (wasSelected && !state.selected) state.bits = 0;
     const isReset = !pinLevel(0x80);
-    if (isReset) state.booting = null;
-    if (wasReset && !isReset) letGoOfReset(at);
+    if (isReset) { state.booting = null; state.slave = null; }
+    if (wasReset && !isReset) (state.selected ? takeAsSlave : letGoOfReset)(at);
   }
-  // A byte clocked out on MOSI and in from MISO, where SCK and MOSI are driven and CS is low.
+  // Whether the host drives the SPI bus: SCK and MOSI driven, CS low, and the FPGA not reading
+  // the flash.
+  const hostDrives = (at) => state.selected && (state.direction & 0x03) === 0x03 && !(state.booting !== null && !cdoneAt(at));
+  // A byte clocked out on MOSI and in from MISO, most significant bit first, where the host drives
+  // the bus: to the flash, and to the FPGA where it takes its bitstream as a slave.
   function clock(byte, at) {
-    if (!state.selected || (state.direction & 0x03) !== 0x03 || state.booting !== null && !cdoneAt(at)) return 0xff;
+    if (!hostDrives(at)) return 0xff;
+    if (state.slave !== null) toSlave([byte], 8, at);
+    if (state.bits !== 0) return 0xff; // out of step with the flash's bytes
     state.spiIn.push(byte);
     return flashOut(state.spiIn, at);
   }
+  // Clocks with no byte: dummy clocks, or bits short of a byte, which leave the flash's command
+  // inside a byte.
+  function pulse(count, at) {
+    if (!hostDrives(at)) return;
+    if (state.slave !== null) toSlave([], count, at);
+    state.bits = (state.bits + count) % 8;
+  }
+  const reversed = (byte) => { let out = 0; for (let bit = 0; bit < 8; ++bit) out |= (byte >> bit & 1) << (7 - bit); return out; };
   const answer = (bytes, at) => { for (const byte of bytes) state.answers.push({ byte, at, flushAt: null }); };
   // Runs the commands that have arrived whole, from the time at which the engine is free.
   function run(arrived) {
@@ -217,22 +268,38 @@ export function fakeBoard(options = {}) {
       } else if (op === 0x8e) {
         if (!need(2)) break;
         at += (queue[1] + 1) * bitTime();
+        pulse(queue[1] + 1, at);
         queue.splice(0, 2);
       } else if (op === 0x8f) {
         if (!need(3)) break;
         at += length() * 8 * bitTime();
+        pulse(length() * 8, at);
         queue.splice(0, 3);
-      } else if (op === 0x11 || op === 0x31 || op === 0x20) {
-        if (!need(3)) break;
-        const count = length(), data = op === 0x20 ? 0 : count;
-        if (!need(3 + data)) break;
-        const read = [];
-        for (let i = 0; i < count; ++i) {
-          at += 8 * bitTime();
-          read.push(clock(op === 0x20 ? 0xff : queue[3 + i], at));
+      } else if (op >= 0x10 && op < 0x40 && (op & 0x30) !== 0) {
+        // Data: 0x10 out, 0x20 in, 0x02 a count of bits rather than bytes, 0x08 least significant
+        // bit first; the edges that 0x01 and 0x04 choose are SPI mode 0's for the flash.
+        const out = (op & 0x10) !== 0, takesIn = (op & 0x20) !== 0, lsbFirst = (op & 0x08) !== 0;
+        if (op & 0x02) {
+          if (!need(out ? 3 : 2)) break;
+          const count = queue[1] + 1;
+          at += count * bitTime();
+          if (count === 8) clock(out ? (lsbFirst ? reversed(queue[2]) : queue[2]) : 0xff, at);
+          else pulse(count, at);
+          if (takesIn) answer([lsbFirst ? 0xff << (8 - count) & 0xff : (1 << count) - 1], at);
+          queue.splice(0, out ? 3 : 2);
+        } else {
+          if (!need(3)) break;
+          const count = length(), data = out ? count : 0;
+          if (!need(3 + data)) break;
+          const read = [];
+          for (let i = 0; i < count; ++i) {
+            at += 8 * bitTime();
+            const byte = clock(out ? (lsbFirst ? reversed(queue[3 + i]) : queue[3 + i]) : 0xff, at);
+            read.push(lsbFirst ? reversed(byte) : byte);
+          }
+          if (takesIn) answer(read, at);
+          queue.splice(0, 3 + data);
         }
-        if (op !== 0x11) answer(read, at);
-        queue.splice(0, 3 + data);
       } else {
         answer([0xfa, badSync ? op ^ 0xff : op], at);
         queue.splice(0, 1);
@@ -286,7 +353,8 @@ export function fakeBoard(options = {}) {
       if (!state.claimed.has(0)) throw domError('InvalidStateError', 'The interface is not claimed.');
       await waitUntil(now() + microframe);
       if (setup.requestType !== 'vendor' || setup.index !== 1) return { status: 'ok', bytesWritten: 0 };
-      if (setup.request === 0x00 && setup.value === 0) { state.pending = []; state.answers = []; }
+      if (setup.request === 0x00 && setup.value !== 2) state.answers = [];
+      if (setup.request === 0x00 && setup.value !== 1) state.pending = [];
       if (setup.request === 0x09) state.latency = Math.max(1, setup.value & 0xff);
       if (setup.request === 0x0b) {
         // A new mode starts with the pins of its mask as outputs, low: MPSSE's with none.
@@ -296,6 +364,15 @@ export function fakeBoard(options = {}) {
         setPins(0, state.mode === 2 ? setup.value & 0xff : 0, now());
       }
       return { status: 'ok', bytesWritten: 0 };
+    },
+    async controlTransferIn(setup, length) {
+      if (state.unplugged) throw domError('NotFoundError', 'The device was disconnected.');
+      if (!state.claimed.has(0)) throw domError('InvalidStateError', 'The interface is not claimed.');
+      await waitUntil(now() + microframe);
+      const answers = { 0x0a: [state.latency], 0x05: [0x32, 0x60] };
+      const data = setup.requestType === 'vendor' && setup.index === 1 ? answers[setup.request] : undefined;
+      if (data === undefined) return { status: 'stall', data: new DataView(new ArrayBuffer(0)) };
+      return { status: 'ok', data: new DataView(Uint8Array.from(data.slice(0, length)).buffer) };
     },
     async transferOut(endpoint, data) {
       check(endpoint, 2);

@@ -176,8 +176,6 @@ describe('boards', () => {
   const rows = [
     ['icebreaker', { title: 'iCEBreaker', file: 'bin', uf2Family: null, programmer: 'iceprog', drive: null,
                      screen: { wiring: 'dvi', bits: 4 }, linux: '/dev/ttyUSB1', mac: '/dev/cu.usbserial-...1', words: 7680 }],
-    ['goboard', { title: 'Go Board', file: 'bin', uf2Family: null, programmer: 'iceprog', drive: null,
-                  screen: { wiring: 'vga', bits: 3 }, linux: '/dev/ttyUSB1', mac: '/dev/cu.usbserial-...1', words: 4096 }],
     ['pico-ice', { title: 'pico-ice', file: 'uf2', uf2Family: 0x792e7263, programmer: 'drive', drive: 'pico-ice',
                    screen: null, linux: '/dev/ttyACM0', mac: '/dev/cu.usbmodem...', words: 7680 }],
   ];
@@ -209,7 +207,7 @@ describe('boards', () => {
     const pico = boardFile(boards['pico-ice'], design, [], 'text.hex');
     assert.deepEqual([pico.name, hex(fromUf2(pico.bytes, boards['pico-ice'].uf2Family).subarray(0, bytes.length))],
                      ['text-pico-ice.uf2', hex(bytes)]);
-    assert.equal(boardFile(boards.goboard, design, [], 'notes.hex', 'screen').name, 'notes-goboard-screen.bin');
+    assert.equal(boardFile(boards.icebreaker, design, [], 'notes.hex', 'screen').name, 'notes-icebreaker-screen.bin');
   });
 
   const places = Array.from({ length: 32 }, (_, bit) => memoryStart * 8 + 63 - bit);
@@ -521,6 +519,90 @@ describe('the fake FTDI board, as its datasheets say', { timeout: 10000 }, () =>
   });
 });
 
+describe('the fake FTDI board, as real programmers meet it', { timeout: 10000 }, () => {
+  const vendor = (request, value = 0) => ({ requestType: 'vendor', recipient: 'device', request, value, index: 1 });
+  async function opened(options = {}) {
+    const board = fakeBoard(options);
+    await board.device.open();
+    await board.device.selectConfiguration(1);
+    await board.device.claimInterface(0);
+    await board.device.controlTransferOut(vendor(0x0b, 0x02ff)); // MPSSE, every pin an output, low
+    const send = (bytes) => board.device.transferOut(2, Uint8Array.from(bytes));
+    const receive = async () => [...new Uint8Array((await board.device.transferIn(1, 512)).data.buffer)];
+    return { board, send, receive };
+  }
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const pins = (cs, creset) => [0x80, 0x01 | (cs ? 0x10 : 0) | (creset ? 0x80 : 0), 0x93];
+  const spiOut = (bytes) => [0x11, bytes.length - 1 & 0xff, bytes.length - 1 >> 8, ...bytes];
+
+  const controls = [
+    ['the latency timer, read back', [[0x09, 5]], 0x0a, 1, { status: 'ok', data: [5] }],
+    ['the modem status', [], 0x05, 2, { status: 'ok', data: [0x32, 0x60] }],
+    ['a request that it has no answer for', [], 0x90, 2, { status: 'stall', data: [] }],
+  ];
+  for (const [what, before, request, length, answer] of controls) {
+    test(`a control transfer in: ${what}`, async () => {
+      const { board } = await opened();
+      for (const [out, value] of before) await board.device.controlTransferOut(vendor(out, value));
+      const { status, data } = await board.device.controlTransferIn(vendor(request), length);
+      assert.deepEqual({ status, data: [...new Uint8Array(data.buffer)] }, answer);
+    });
+  }
+  test('bits: 2 read back as that many ones, and a command that they leave inside a byte ignored', async () => {
+    const { board, send, receive } = await opened({ times: { page: 0.1, erase: 1, chipErase: 1 } });
+    await send([0x8b, 0x86, 0, 0, ...pins(0, 0), 0x33, 1, 0xff, 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0x03]);
+    // Write enable, then 2 bits: ignored, so that the page is not written; then 8 bits of it: taken.
+    const program = [...pins(0, 0), ...spiOut([0x02, 0, 0, 0, 0x00]), ...pins(1, 0)];
+    await send([...pins(1, 0), ...pins(0, 0), ...spiOut([0x06]), 0x12, 1, 0xc0, ...pins(1, 0), ...program]);
+    await pause(5);
+    assert.equal(board.flash[0], 0xff);
+    await send([...pins(0, 0), 0x13, 7, 0x06, ...pins(1, 0), ...program]);
+    await pause(5);
+    assert.equal(board.flash[0], 0x00);
+  });
+  test('a reset of 1 purges the answers that wait, and one of 2 the commands not yet run', async () => {
+    const { board, send, receive } = await opened();
+    await send([0x81]);
+    await board.device.controlTransferOut(vendor(0x00, 1));
+    await send([0xab, 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0xfa, 0xab]);
+    await send([0x80, 0x00]); // a command cut short, until its third byte comes
+    await board.device.controlTransferOut(vendor(0x00, 2));
+    await send([0xab, 0x87]);
+    assert.deepEqual(await receive(), [0x32, 0x60, 0xfa, 0xab]);
+  });
+
+  // The iCE40 as an SPI slave: CRESET_B let go with CS low, 1.2 ms to clear its configuration,
+  // the bitstream, and 49 clocks more.
+  const bitstream = released();
+  const otherChip = released();
+  otherChip[20] = 3;
+  const slaveLoads = [
+    ['its bitstream and 49 clocks, after 2 ms', bitstream, 2, [0x8f, 5, 0, 0x8e, 0], true],
+    ['its bitstream, whose last byte follows its wakeup, and 40 clocks: 48', bitstream, 2, [0x8f, 4, 0], false],
+    ['its bitstream, sent at once', bitstream, 0, [0x8f, 5, 0, 0x8e, 0], false],
+    ['another chip\'s bitstream', otherChip, 2, [0x8f, 5, 0, 0x8e, 0], false],
+  ];
+  for (const [what, sent, wait, clocks, starts] of slaveLoads) {
+    test(`as an SPI slave, given ${what}, it ${starts ? 'starts' : 'does not start'}`, async () => {
+      const { board, send, receive } = await opened({ chip: bitstream, held: null });
+      await send([0x8b, 0x86, 0, 0, ...pins(0, 0)]);
+      const load = [...spiOut([...sent]), ...clocks, 0x81, 0x87];
+      if (wait === 0) {
+        await send([...pins(0, 1), ...load]); // in the same transfer: microseconds after the reset ends
+      } else {
+        await send(pins(0, 1));
+        await pause(wait);
+        await send(load);
+      }
+      const [, , levels] = await receive();
+      assert.equal((levels & 0x40) !== 0, starts);
+      assert.equal(board.cdone(), starts);
+    });
+  }
+});
+
 describe('programming a board over USB', { timeout: 20000 }, () => {
   const bitstream = released();
   // The same bitstream but for a chip of another shape: its configuration run one row higher.
@@ -599,8 +681,8 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
     [{ kind: 'claim' }, 'icebreaker', 'chromeos', /On ChromeOS, Chrome takes the port.*close any other tab that uses the board/],
     [{ kind: 'claim' }, 'icebreaker', 'android', /^The page cannot take the iCEBreaker's first port\. Another tab or program holds/],
     [{ kind: 'open' }, 'icebreaker', 'linux', /^The page may not open the iCEBreaker\. On Linux, the board needs two udev rules(?!.*automatic-usb-detach)/],
-    [{ kind: 'other-chip', heldChip: 'an iCE40 HX1K', boardChip: 'an iCE40 UP5K' }, 'icebreaker', 'linux',
-     /holds a bitstream for an iCE40 HX1K, and the iCEBreaker has an iCE40 UP5K: is it the iCEBreaker\? Nothing was erased\..*Program anyway\.$/],
+    [{ kind: 'other-chip', heldChip: 'an iCE40 ONE', boardChip: 'an iCE40 OTHER' }, 'icebreaker', 'linux',
+     /holds a bitstream for an iCE40 ONE, and the iCEBreaker has an iCE40 OTHER: is it the iCEBreaker\? Nothing was erased\..*Program anyway\.$/],
     [{ kind: 'small-flash', size: 65536 }, 'icebreaker', 'linux', /holds 65,536 bytes, less than the iCEBreaker's bitstream.*Nothing was erased/],
     [{ kind: 'cdone' }, 'icebreaker', 'linux', /wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/],
     [{ kind: 'verify', address: 45, held: 0x35, written: 0x34 }, 'icebreaker', 'mac', /at byte 45 \(0x00002d\) it holds 0x35, not 0x34/],
@@ -618,8 +700,8 @@ describe('programming a board over USB', { timeout: 20000 }, () => {
     test(`${kind} on ${system}: the udev rules ${shown ? '' : 'not '}shown`, () => assert.equal(needsRules({ kind }, system), shown));
   }
   const results = [
-    [programmedText(boards.goboard, 'text-goboard-screen.bin', 32220, 'screen'),
-     /^Programmed: the Go Board's flash memory holds text-goboard-screen\.bin \(32,220 bytes, read back and checked\).*shows the text on the monitor/],
+    [programmedText(boards.icebreaker, 'text-icebreaker-screen.bin', 32220, 'screen'),
+     /^Programmed: the iCEBreaker's flash memory holds text-icebreaker-screen\.bin \(32,220 bytes, read back and checked\).*shows the text on the monitor/],
     [programmedText(boards.icebreaker, 'text-icebreaker.bin', 1, 'serial'), /\(1 byte,.*second serial port/],
     [previousText(boards.icebreaker, 'text-icebreaker.bin', 'text-icebreaker-screen.bin'),
      /^The iCEBreaker's flash memory still holds text-icebreaker\.bin, programmed before, not this text-icebreaker-screen\.bin: Program writes it in its place\.$/],

@@ -678,7 +678,7 @@ async function writesBoardFiles(browser) {
 // (where axe-core finds nothing either).
 async function boardPartFits({ tab, open }) {
     await tab.evaluateOnNewDocument(fakeUsbScript());
-    const cases = [['pico-ice', 'HELLO'], ['ice40-hx8k', 'HELLO'], ['icestick', 'X'.repeat(4097)], ['goboard', 'HELLO', 'screen'],
+    const cases = [['pico-ice', 'HELLO'], ['ice40-hx8k', 'HELLO'], ['icestick', 'X'.repeat(4097)], ['icebreaker', 'HELLO', 'screen'],
                    ['icebreaker', 'HELLO', 'serial', { claimError: 'NetworkError', chip: releasedBitstream('icebreaker') }]];
     for (const [width, height] of [[1366, 900], [390, 844]]) {
         await tab.setViewport({ width, height });
@@ -864,6 +864,13 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, download, te
     const chip = releasedBitstream('icebreaker');
     const clear = chip.findIndex((byte, at) => at >= 5000 && (byte & 0x80) === 0);
     const stick = releasedBitstream('icestick');
+    // The FPGAs, as the table names them, of the boards whose released bitstreams have the shape
+    // of the named board's.
+    const { chipShape } = await import('../web/page/bitstream.js');
+    const table = await boardTable();
+    const shapeOf = (name) => chipShape(Uint8Array.from(releasedBitstream(name)));
+    const chipsOf = (name) => [...new Set(table.filter(({ board }) => shapeOf(board) === shapeOf(name))
+        .map(({ device }) => device.toUpperCase()))].join(' or ');
     const failures = [
         ['no board chosen', { chooseNothing: true }, /^No board was chosen\./],
         ['its first port held by the system\'s driver', { chip, claimError: 'NetworkError' },
@@ -873,8 +880,8 @@ async function boardsSendText({ tab, scratch, open, outcome, saved, download, te
         ['a flash bit that stays 1', { chip, stuckBit: { byte: clear, bit: 7 } },
          new RegExp(`at byte ${clear.toLocaleString('en')} \\(0x${clear.toString(16).padStart(6, '0')}\\) it holds`)],
         ['an iCEstick that holds its design, given the iCEBreaker\'s', { chip: stick, jedecId: [0x20, 0xba, 0x16] },
-         /holds a bitstream for an iCE40 HX1K or LP1K, and the iCEBreaker has an iCE40 UP5K: is it the iCEBreaker\? Nothing was erased/,
-         'asks'],
+         new RegExp(`holds a bitstream for an iCE40 ${chipsOf('icestick')}, and the iCEBreaker has an iCE40 ` +
+                    `${chipsOf('icebreaker')}: is it the iCEBreaker\\? Nothing was erased`), 'asks'],
         ['then Program anyway', { chip: stick, jedecId: [0x20, 0xba, 0x16] },
          /CDONE stayed low\)\. The page wrote the iCEBreaker's bitstream: is the board that is plugged in the iCEBreaker\?/,
          'failed', 'program-anyway'],

@@ -14,8 +14,8 @@ const stages = { erase: ['Erasing the flash memory…', 0, 0.2], write: ['Writin
                  verify: ['Reading it back…', 0.75, 0.2], start: ['Starting the FPGA…', 0.95, 0.05] };
 const sameBytes = (one, other) => one.length === other.length && one.every((byte, at) => byte === other[at]);
 
-// The FPGAs of the boards whose bitstreams have this configuration's shape: "an iCE40 UP5K", or
-// null where no board's has it.
+// The FPGAs of the boards whose bitstreams have this configuration's shape, as "an iCE40" and
+// their names in the board table, or null where no board's has it.
 function chipNamed(shape) {
   const devices = [...new Set(boards.filter((board) => board.shape === shape).map(({ device }) => device.toUpperCase()))];
   return devices.length === 0 ? null : `an iCE40 ${devices.join(' or ')}`;
