@@ -3,7 +3,8 @@
 # prose, node's start-up included; the SIMD128 path against the table path, in-process under
 # node; the page in Chromium against the npm command, both writing the whole listing; the page
 # writing a board's file, a UF2 and the one with the most memory; the page programming the
-# iCEBreaker through the tests' fake board; and a 1 KB file through the npm command.
+# iCEBreaker through the tests' fake board, beside iceprog and openFPGALoader on it; and a 1 KB
+# file through the npm command.
 # The paths are timed in-process by list_speed, on the corpus held in the module's memory.
 # Usage: bench/webassembly.sh [MEGABYTES]      (RUNS=N sets the timed runs per command; default 10)
 set -euo pipefail
@@ -82,15 +83,22 @@ for board in "$uf2_board" "$largest_board"; do
 done
 
 # The page programming the iCEBreaker, 104,090 bytes, through the fake board with the typical
-# times of its W25Q128JV: erased, written, read back, started.
-program_times=()
+# times of its W25Q128JV: erased, written, read back, started; and beside it iceprog and
+# openFPGALoader on the same fake board, through the libusb stand-in, where the tests' build
+# made it.
+stand_in=$root/build/tests/libusb_stand_in.so
+[[ -f $stand_in ]] || stand_in=
 for ((run = 0; run < 3; run++)); do
-    program_times+=("$(NODE_PATH=$work/puppeteer/node_modules node "$root/bench/program_speed.js" \
-        "$wasm/hexwords-$version.html" "$wasm/boards" icebreaker | sed -n 's/^icebreaker: \(.*\) s$/\1/p')")
+    NODE_PATH=$work/puppeteer/node_modules node "$root/bench/program_speed.js" "$wasm/hexwords-$version.html" \
+        "$wasm/boards" icebreaker w25q128jv $stand_in >>"$work/programmed.txt"
 done
-programmed=$(printf '%s\n' "${program_times[@]}" | sort -n | sed -n 2p)
+programmed_by() { sed -n "s/^$1: \(.*\) s$/\1/p" "$work/programmed.txt" | sort -n | sed -n 2p; }
+programmed=$(programmed_by icebreaker)
 echo "the page programming the iCEBreaker through the fake board: $programmed s (median of 3)"
 check "the iCEBreaker written and checked in under 5 s" "$programmed < 5"
+if [[ -n $stand_in ]]; then
+    echo "on the same fake board: iceprog $(programmed_by iceprog) s, openFPGALoader $(programmed_by openFPGALoader) s (median of 3)"
+fi
 
 hyperfine -N --style none --warmup 5 --runs 50 --export-csv "$work/small.csv" \
     -n "npm command" "$command $work/small.txt /dev/null" -n "node -e 0" "node -e 0" >/dev/null
