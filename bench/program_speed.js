@@ -72,7 +72,10 @@ async function commandSeconds(standIn, released, options, command) {
         if (status !== 0 || /fail/i.test(stdout + stderr)) throw new Error(`${command[0]}: ${(stdout + stderr).slice(-500)}`);
         return seconds;
     } finally {
+        // The server writes what the board holds as it ends: only then is its folder done with.
+        const ended = new Promise((resolve) => server.once('exit', resolve));
         server.kill();
+        await ended;
         fs.rmSync(work, { recursive: true, force: true });
     }
 }
