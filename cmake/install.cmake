@@ -25,7 +25,7 @@ else()
     string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+" HEXWORDS_RELEASE_DATE "${release_entry}")
 endif()
 configure_file(docs/hexwords.1.in hexwords.1 @ONLY)
-file(GLOB documentation_pages CONFIGURE_DEPENDS docs/*.md docs/*.svg)
+file(GLOB documentation_pages CONFIGURE_DEPENDS docs/*.md docs/*.svg docs/*.png)
 file(GLOB_RECURSE example_files CONFIGURE_DEPENDS examples/*)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
 
