@@ -5,18 +5,23 @@
 // lines and the characters it leaves out, by kind; and, for a listing of up to 100,000 words,
 // the Quartus .mif and the Vivado .coe of its words, the same as srec_cat's and the awk recipe's
 // of docs/hardware.md; and every board's file for the example, as icebram and icepack write the
-// listing into the board's released design (and uf2.awk wraps it). In Chromium also: text typed
-// into the box, the
-// Verilog and VHDL declarations, loaded by Icarus and GHDL as the page shows them, with the Copy
+// listing into the board's released design (and uf2.awk wraps it), and for a board with a screen
+// its screen design's file and the picture of its screen, as the page's modules draw it under
+// node. In Chromium and Firefox, the board part's fit at a laptop's and a phone's width, with
+// the preview and the advice, and the serial reader. In Chromium also: text typed into the box,
+// the Verilog and VHDL declarations, loaded by Icarus and GHDL as the page shows them, with the Copy
 // button, the progress of a long conversion, a source that cannot be read, every control from
-// the keyboard, axe-core's WCAG 2.1 A and AA rules before and after a conversion, and for every
+// the keyboard, axe-core's WCAG 2.1 A and AA rules before and after a conversion, for every
 // board the text typed, written into the board's bitstream, sent by its simulated chip and shown
-// by the page's serial reader.
+// by the page's serial reader, and for every board with a screen the text typed, its screen
+// bitstream programmed and simulated for a frame, which is the page's picture; what programming
+// says, and where; and the way from the listing to the board part.
 // Usage: node page_test.js ENGINE PAGE CASES_DIRECTORY BOARDS_DIRECTORY [SCREENSHOTS_DIRECTORY]
 //   ENGINE is chromium, firefox or webkit (which needs a display: run it under xvfb-run).
 //   CASES_DIRECTORY holds pairs NAME.txt and NAME.hex, the listing that NAME.txt must give;
 //   typed.txt, if there, is also typed into the box in Chromium. BOARDS_DIRECTORY is the page's
-//   build's boards folder: for each board, the released design as make released leaves it.
+//   build's boards folder: for each board, the released designs as make released leaves them
+//   (BOARD, and BOARD-screen for a board with a screen).
 // Needs puppeteer-core, selenium-webdriver and axe-core (from npm, on NODE_PATH) and Debian's
 // chromium, firefox-esr, webkit2gtk-driver, iverilog, ghdl, srecord, yosys and fpga-icestorm.
 'use strict';
