@@ -1,6 +1,6 @@
 // A picture as a PNG file: 8 bits for each of red, green and blue, its rows deflated as zlib
-// data (CompressionStream's 'deflate'), in the chunks that every PNG reader takes (the PNG
-// specification, ISO/IEC 15948). No DOM here.
+// data (CompressionStream's 'deflate'), in the chunks that every PNG reader takes (ISO/IEC
+// 15948). No DOM here.
 
 const crcTable = Uint32Array.from({ length: 256 }, (_, byte) => {
   let crc = byte;
