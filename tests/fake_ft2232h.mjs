@@ -110,7 +110,7 @@ export function fakeBoard(options = {}) {
   }
   // CRESET_B let go with SPI_SS low: the bitstream comes from the host.
   function takeAsSlave(at) {
-    state.slave = { from: at + 1.2, received: [], end: null, clocksAfter: 0, startedAt: null };
+    state.slave = { from: at + 1.2, received: [], end: null, starts: false, clocksAfter: 0, startedAt: null };
   }
   // Bytes and clocks that reach the chip as a slave, while SPI_SS is low.
   function toSlave(bytes, clocks, at) {

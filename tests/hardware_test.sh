@@ -206,34 +206,12 @@ shows_rows() {
     diff <(shown_rows "$2") <(sed -n "2,$(($(shown_rows "$2" | wc -l) + 1))p" "$1") ||
         fail "$1 does not show the rows that the screen will show"
 }
-# pixel_mhz BOARD: the screen design's pixel clock on the board: its own clock at 25 MHz, or what
-# the iCE40's PLL makes of it, as near 25.175 MHz as it can.
-pixel_mhz() {
-    local mhz
-    mhz=$(board_of "$1" mhz)
-    if ((mhz == 25)); then echo 25.0; else icepll -i "$mhz" -o 25.175 | awk '/\(achieved\)/ { print $2 }'; fi
-}
-# shows_frame BOARD FOLDER LISTING: the netlist of FOLDER/text.asc, simulated for a whole frame
-# (tests/screen_tb.v, the PLL's output driven at its frequency where the board's clock goes
-# through it), has its timing exact and is the page's picture of the listing, pixel for pixel;
-# the frame is left in frame.ppm.
+# shows_frame BOARD FOLDER LISTING: the netlist of FOLDER/text.asc, simulated for a whole frame,
+# has its timing exact and is the page's picture of the listing, pixel for pixel.
 shows_frame() {
-    local board=$1 folder=$2 listing=$3 package mhz screen net options=()
-    read -r package mhz screen <<<"$(board_of "$board" package mhz screen)"
-    icebox_vlog -c -s -d "$package" -p "$examples/ice40/screen/$board.pcf" -n "text_${screen%:*}" \
-        "$folder/text.asc" >screen.v
-    net=$(sed -n 's/.*\.PLLOUTGLOBAL(\([^)]*\)).*/\1/p' screen.v)
-    if [[ -n $net ]]; then options+=("-DPLL_OUTPUT=$net"); fi
-    if [[ $screen == dvi:* ]]; then options+=(-DDVI); fi
-    iverilog -g2005 -DNO_ICE40_DEFAULT_ASSIGNMENTS -Wno-timescale "${options[@]}" -o screen \
-        -P "screen_tb.COLOUR_BITS=${screen#*:}" -P "screen_tb.CLOCK_MHZ=$mhz.0" \
-        -P "screen_tb.PIXEL_MHZ=$(pixel_mhz "$board")" -P 'screen_tb.PICTURE="frame.ppm"' \
-        "$repo/tests/screen_tb.v" screen.v "$cells"
-    vvp -n screen >simulated
-    if grep FAIL simulated; then fail "the $board's frame from $folder"; fi
-    node "$repo/tests/screen_picture.mjs" picture "$listing" "${screen#*:}" page.png
-    node "$repo/tests/screen_picture.mjs" compare frame.ppm page.png ||
-        fail "the $board's frame from $folder is not the page's picture of $listing"
+    node "$repo/tests/screen_picture.mjs" picture "$3" "$(board_of "$1" screen | cut -d: -f2)" page.png
+    bash "$repo/tests/screen_frame.sh" "$1" "$2/text.asc" page.png ||
+        fail "the $1's frame from $2 is not the page's picture of $3"
 }
 
 # read_listing FILE: the function that reads a listing in VHDL, as FILE shows it.
@@ -402,7 +380,7 @@ screen-*)
         { tail -n 20 build.log; fail "the $board's screen design in $hdl did not build"; }
     shows_rows build.log "$source"
     # Its timing met at the pixel clock.
-    passed=$(awk -v mhz="$(pixel_mhz "$board")" 'BEGIN { printf "Checking %.2f ns (%.2f MHz) clock constraint: PASSED.", 1000 / mhz, mhz }')
+    passed=$(awk -v mhz="$(bash "$repo/tests/screen_frame.sh" --pixel-mhz "$board")" 'BEGIN { printf "Checking %.2f ns (%.2f MHz) clock constraint: PASSED.", 1000 / mhz, mhz }')
     grep -qF "$passed" "$folder/icetime.log" || { tail -n 2 "$folder/icetime.log"; fail "icetime: not $passed"; }
     shows_frame "$board" "$folder" notes.hex
     # The picture of docs/hardware.md is the iCEBreaker's frame of the bundled example.

@@ -338,23 +338,23 @@ describe('the screen', () => {
   cells.set([0x4100, 0x0000, 0x0041, 0x8100, 0x7f00, 0x2000]);
   cells[2399] = 0x5a00;
   const four = screenPicture(cells, font, 4), three = screenPicture(cells, font, 3);
+  // Each cell, at its row and column: its glyph's rows, lit at the full level, blue at a quarter
+  // of it elsewhere; a code with no character of its own shows a box, never a blank.
   const glyphs = [
-    ['A, its glyph', 0, glyphRows(0x41)],
-    ['0000, blank', 1, new Array(16).fill(0)],
-    ['0041, the glyph of 0x00: a box', 2, glyphRows(0x00)],
-    ['8100, the glyph of 0x7F', 3, glyphRows(0x7f)],
-    ['2000, a blank\'s glyph', 5, new Array(16).fill(0)],
+    ['A, its glyph', 0, 0, glyphRows(0x41)],
+    ['0000, blank', 0, 1, new Array(16).fill(0)],
+    ['0041, the glyph of 0x00: a box', 0, 2, glyphRows(0x00)],
+    ['8100, the glyph of 0x7F: a box', 0, 3, glyphRows(0x7f)],
+    ['2000, a blank\'s glyph', 0, 5, new Array(16).fill(0)],
+    ['Z, in the last cell, the bottom right 8 x 16 pixels', 29, 79, glyphRows(0x5a)],
   ];
-  for (const [what, column, rowsOf] of glyphs) {
-    test(`a cell of ${what}, lit at the full level and blue at a quarter of it elsewhere`, () => {
-      assert.deepEqual(cellLevels(four, 0, column), drawnAs(rowsOf, [15, 15, 15], [0, 0, 4]));
-      assert.deepEqual(cellLevels(three, 0, column), drawnAs(rowsOf, [7, 7, 7], [0, 0, 2]));
+  for (const [what, row, column, rowsOf] of glyphs) {
+    test(`a cell of ${what}`, () => {
+      assert.deepEqual(cellLevels(four, row, column), drawnAs(rowsOf, [15, 15, 15], [0, 0, 4]));
+      assert.deepEqual(cellLevels(three, row, column), drawnAs(rowsOf, [7, 7, 7], [0, 0, 2]));
+      if (what.endsWith('a box')) assert.ok(rowsOf.some((bits) => bits !== 0), 'the box is blank');
     });
   }
-  test('the last cell is the bottom right 8 x 16 pixels, and 0x00 and 0x7F show boxes, unlike a blank', () => {
-    assert.deepEqual(cellLevels(four, 29, 79), drawnAs(glyphRows(0x5a), [15, 15, 15], [0, 0, 4]));
-    assert.ok(glyphRows(0x00).some((bits) => bits !== 0) && glyphRows(0x7f).some((bits) => bits !== 0));
-  });
   const scaled = [[3, [0, 1, 2, 3, 7], [0, 36, 73, 109, 255]], [4, [0, 1, 4, 15], [0, 17, 68, 255]]];
   for (const [bits, levels, values] of scaled) {
     test(`${bits}-bit levels ${levels} are ${values} in the picture`, () => {

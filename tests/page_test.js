@@ -1063,35 +1063,13 @@ async function boardsShowText({ tab, scratch, open, outcome, download }) {
     console.log('ok: on a monitor, a text of 31 rows is refused');
 }
 
-// The frame that a screen bitstream sends the monitor, from the bitstream back (iceunpack,
-// icebox_vlog), simulated with screen_tb.v, which checks its timing, is the picture, pixel for
-// pixel: as tests/hardware_test.sh simulates it.
-function shownByBitstream(work, { board, package: boardPackage, mhz, screen }, bitstream, picture) {
-    const run = (command, ...args) => {
-        const { status, stdout, stderr } = childProcess.spawnSync(command, args, { cwd: work, maxBuffer: 1 << 28 });
-        assert.equal(status, 0, `${command}: ${stdout}${stderr}`);
-        return stdout;
-    };
+// The frame that a screen bitstream sends the monitor, from the bitstream back, simulated for a
+// frame as tests/hardware_test.sh simulates it (screen_frame.sh), is the picture, pixel for pixel.
+function shownByBitstream(work, { board }, bitstream, picture) {
     fs.writeFileSync(path.join(work, 'board.bin'), bitstream);
-    run('iceunpack', 'board.bin', 'board.asc');
-    const netlist = run('icebox_vlog', '-c', '-s', '-d', boardPackage, '-p', path.join(examples, 'ice40', 'screen', `${board}.pcf`),
-                        '-n', `text_${screen.wiring}`, 'board.asc').toString();
-    fs.writeFileSync(path.join(work, 'screen.v'), netlist);
-    const options = screen.wiring === 'dvi' ? ['-DDVI'] : [];
-    const pll = netlist.match(/\.PLLOUTGLOBAL\(([^)]*)\)/)?.[1];
-    let pixelMhz = `${mhz}.0`;
-    if (pll) {
-        options.push(`-DPLL_OUTPUT=${pll}`);
-        pixelMhz = run('icepll', '-i', String(mhz), '-o', '25.175').toString().match(/([0-9.]+) MHz \(achieved\)/)[1];
-    }
-    const yosys = run('sh', '-c', 'command -v yosys').toString().trim();
-    run('iverilog', '-g2005', '-DNO_ICE40_DEFAULT_ASSIGNMENTS', '-Wno-timescale', ...options, '-o', 'screen',
-        '-P', `screen_tb.COLOUR_BITS=${screen.bits}`, '-P', `screen_tb.CLOCK_MHZ=${mhz}.0`, '-P', `screen_tb.PIXEL_MHZ=${pixelMhz}`,
-        '-P', 'screen_tb.PICTURE="frame.ppm"', path.join(__dirname, 'screen_tb.v'), 'screen.v',
-        path.join(path.dirname(yosys), '..', 'share', 'yosys', 'ice40', 'cells_sim.v'));
-    const simulated = run('vvp', '-n', 'screen').toString();
-    assert.ok(!simulated.includes('FAIL'), simulated);
-    run('node', path.join(__dirname, 'screen_picture.mjs'), 'compare', 'frame.ppm', picture);
+    const { status, stdout, stderr } = childProcess.spawnSync('bash', [path.join(__dirname, 'screen_frame.sh'), board,
+                                                                     'board.bin', picture], { cwd: work, encoding: 'utf8' });
+    assert.equal(status, 0, `the ${board}'s frame: ${stdout}${stderr}`);
 }
 
 // The serial reader stands apart from the listing: clearing the text leaves it reading, with its

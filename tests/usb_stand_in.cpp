@@ -58,24 +58,15 @@ std::uint32_t little_endian(const std::uint8_t *bytes) {
     return value;
 }
 
-bool write_all(int socket, const std::uint8_t *bytes, std::size_t size) {
+// Every byte through a call of read or write, which may move fewer at a time.
+template <typename Byte, typename Move>
+bool move_all(Move move, int socket, Byte *bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = write(socket, bytes, size);
-        if (written <= 0)
+        const ssize_t moved = move(socket, bytes, size);
+        if (moved <= 0)
             return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool read_all(int socket, std::uint8_t *bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = read(socket, bytes, size);
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
+        bytes += moved;
+        size -= static_cast<std::size_t>(moved);
     }
     return true;
 }
@@ -106,13 +97,13 @@ Answer ask(Operation operation, const std::vector<std::uint8_t> &payload) {
         frame.push_back(static_cast<std::uint8_t>(size >> shift));
     frame.insert(frame.end(), payload.begin(), payload.end());
     std::uint8_t head[5];
-    if (!write_all(to.socket, frame.data(), frame.size()) ||
-        !read_all(to.socket, head, sizeof head)) {
+    if (!move_all(write, to.socket, frame.data(), frame.size()) ||
+        !move_all(read, to.socket, head, sizeof head)) {
         return {Status::gone, {}};
     }
     const std::uint32_t length = little_endian(head + 1);
     Answer answer{static_cast<Status>(head[0]), std::vector<std::uint8_t>(length)};
-    if (!read_all(to.socket, answer.data.data(), length))
+    if (!move_all(read, to.socket, answer.data.data(), length))
         return {Status::gone, {}};
     return answer;
 }
